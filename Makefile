@@ -1,0 +1,40 @@
+# Front door of the kit. Every target installs what is missing first.
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+CHECK := build/check
+FUZZ := build/fuzz
+
+.PHONY: all deps run test bench install fuzz clean
+
+all: release
+
+deps:
+	@scripts/install-deps
+
+release: deps
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARN_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+check: deps
+	@cmake -S . -B $(CHECK) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON >/dev/null
+	@cmake --build $(CHECK) -j $(JOBS)
+
+run: release
+	@scripts/run-kit $(RELEASE)
+
+test: check
+	@cd $(CHECK) && ctest --output-on-failure -j $(JOBS)
+
+bench: release
+	@scripts/run-benchmarks $(RELEASE)
+
+install: release
+	@cmake --install $(RELEASE) --prefix $(PREFIX)
+
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS)
+
+clean:
+	rm -rf build

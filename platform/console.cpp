@@ -1,0 +1,63 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+namespace quarn {
+
+Console StandardConsole() {
+  Console console;
+  console.inputIsTerminal = isatty(fileno(stdin));
+  console.outputIsTerminal = isatty(fileno(stdout));
+  return console;
+}
+
+void WriteText(Console& console, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), console.out);
+  std::size_t lineEnd = text.rfind('\n');
+  console.column = lineEnd == std::string_view::npos ? console.column + static_cast<int>(text.size())
+                                                     : static_cast<int>(text.size() - lineEnd - 1);
+  if (console.outputIsTerminal) std::fflush(console.out);
+}
+
+void WriteLine(Console& console, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), console.out);
+  std::fputc('\n', console.out);
+  console.column = 0;
+  if (console.outputIsTerminal) std::fflush(console.out);
+}
+
+std::optional<std::string> ReadLine(Console& console, std::size_t limit) {
+  std::fflush(console.out);
+  std::string line;
+  int c = std::fgetc(console.in);
+  if (c == EOF) return std::nullopt;
+  while (c != EOF && c != '\n') {
+    if (line.size() < limit) line.push_back(static_cast<char>(c));
+    c = std::fgetc(console.in);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (console.inputIsTerminal) {
+    console.column = 0;  // the terminal echoed the line and its end
+  } else {
+    WriteLine(console, line);
+  }
+  return line;
+}
+
+void ClearConsole(Console& console) {
+  if (!console.outputIsTerminal) return;
+  WriteText(console, "\x1b[H\x1b[2J");
+  console.column = 0;
+}
+
+void MoveTo(Console& console, int row, int column) {
+  if (console.outputIsTerminal) {
+    std::fprintf(console.out, "\x1b[%d;%dH", row, column);
+    std::fflush(console.out);
+    console.column = column - 1;
+    return;
+  }
+  if (console.column > 0) WriteLine(console, "");
+}
+
+}  // namespace quarn

@@ -1,0 +1,239 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace quarn {
+namespace {
+
+constexpr const char* kNullDevice = "/dev/null";
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower(c);
+  return lower;
+}
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+// The entry of `directory` that is `component` exactly, or else under another case; empty if none.
+std::string FindComponent(const std::string& directory, std::string_view component) {
+  std::string exact = directory + std::string(component);
+  if (Exists(exact)) return std::string(component);
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, component)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+std::vector<std::string_view> Components(std::string_view name) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t slash = name.find('/', start);
+    if (slash == std::string_view::npos) slash = name.size();
+    parts.push_back(name.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// Maps every component but the last; `last` receives the last component as typed.
+std::string DirectoryPath(std::string_view dosName, std::string_view& last) {
+  std::vector<std::string_view> parts = Components(dosName);
+  std::string path;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    if (part.empty() || part == "." || part == "..") {
+      path += std::string(part) + "/";
+      continue;
+    }
+    std::string found = FindComponent(path, part);
+    path += (found.empty() ? std::string(part) : found) + "/";
+  }
+  last = parts.back();
+  return path;
+}
+
+}  // namespace
+
+std::string IoErrorText(const IoError& error) { return error.file + ": " + error.reason; }
+
+IoError SystemError(std::string_view file) { return {std::string(file), std::strerror(errno)}; }
+
+bool IsNullDevice(std::string_view dosName) {
+  std::size_t slash = dosName.rfind('/');
+  std::string_view base = slash == std::string_view::npos ? dosName : dosName.substr(slash + 1);
+  std::size_t dot = base.find('.');
+  return SameIgnoringCase(base.substr(0, dot), "NUL");
+}
+
+std::string ExistingPath(std::string_view dosName) {
+  if (IsNullDevice(dosName)) return kNullDevice;
+  std::string_view last;
+  std::string directory = DirectoryPath(dosName, last);
+  std::string found = FindComponent(directory, last);
+  return directory + (found.empty() ? std::string(last) : found);
+}
+
+std::string CreationPath(std::string_view dosName) {
+  if (IsNullDevice(dosName)) return kNullDevice;
+  std::string_view last;
+  std::string directory = DirectoryPath(dosName, last);
+  std::string found = FindComponent(directory, last);
+  return directory + (found.empty() ? LowerCase(last) : found);
+}
+
+bool FileExists(std::string_view dosName) {
+  struct stat status;
+  return stat(ExistingPath(dosName).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::optional<std::uint64_t> FileSize(std::string_view dosName) {
+  struct stat status;
+  if (stat(ExistingPath(dosName).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool RemoveFile(std::string_view dosName) {
+  if (IsNullDevice(dosName)) return true;
+  return unlink(ExistingPath(dosName).c_str()) == 0;
+}
+
+std::uint64_t FreeDiskSpace() {
+  struct statvfs status;
+  if (statvfs(".", &status) != 0) return 0;
+  return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& error) {
+  std::string path = ExistingPath(dosName);
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    error = SystemError(dosName);
+    return false;
+  }
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    error = {std::string(dosName), "Is a directory"};
+    return false;
+  }
+  contents.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      error = SystemError(dosName);
+      close(fd);
+      return false;
+    }
+    if (count == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(fd);
+  return true;
+}
+
+bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
+  file.name = std::string(dosName);
+  file.target = CreationPath(dosName);
+  if (file.target == kNullDevice) {
+    file.scratch.clear();
+    file.stream = std::fopen(kNullDevice, "wb");
+    if (file.stream == nullptr) error = SystemError(dosName);
+    return file.stream != nullptr;
+  }
+  std::size_t slash = file.target.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : file.target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? file.target : file.target.substr(slash + 1);
+  struct stat status;
+  if (stat(file.target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    error = {file.name, "Is a directory"};
+    return false;
+  }
+  file.scratch = directory + "." + base + ".XXXXXX";
+  int fd = mkstemp(file.scratch.data());
+  if (fd < 0) {
+    error = SystemError(dosName);
+    return false;
+  }
+  // A replaced file keeps its permissions; a new one gets what the user's umask allows.
+  mode_t mode;
+  if (stat(file.target.c_str(), &status) == 0) {
+    mode = status.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  file.stream = fdopen(fd, "wb");
+  if (file.stream == nullptr) {
+    error = SystemError(dosName);
+    close(fd);
+    unlink(file.scratch.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CommitOutput(OutputFile& file, IoError& error) {
+  bool written = std::fflush(file.stream) == 0 && !std::ferror(file.stream);
+  if (!written) error = SystemError(file.name);
+  if (std::fclose(file.stream) != 0 && written) {
+    written = false;
+    error = SystemError(file.name);
+  }
+  file.stream = nullptr;
+  if (file.scratch.empty()) return written;
+  if (written && rename(file.scratch.c_str(), file.target.c_str()) != 0) {
+    written = false;
+    error = SystemError(file.name);
+  }
+  if (!written) unlink(file.scratch.c_str());
+  return written;
+}
+
+void AbandonOutput(OutputFile& file) {
+  if (file.stream != nullptr) std::fclose(file.stream);
+  file.stream = nullptr;
+  if (!file.scratch.empty()) unlink(file.scratch.c_str());
+}
+
+bool WriteWholeFile(std::string_view dosName, std::string_view contents, IoError& error) {
+  OutputFile file;
+  if (!CreateOutput(file, dosName, error)) return false;
+  std::fwrite(contents.data(), 1, contents.size(), file.stream);
+  return CommitOutput(file, error);
+}
+
+}  // namespace quarn

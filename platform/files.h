@@ -1,0 +1,59 @@
+// DOS file names on a case-sensitive file system, and the file operations every program goes through.
+// A name as the user typed it ("PROG.ASM", "src/Prog.asm", "NUL") is mapped to a host path here and
+// nowhere else, so that every tool finds what another tool wrote whatever case was typed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarn {
+
+// What went wrong with which file: enough for one line that names the file and the reason.
+struct IoError {
+  std::string file;
+  std::string reason;
+};
+
+std::string IoErrorText(const IoError& error);
+IoError SystemError(std::string_view file);  // the reason is errno's text
+
+// "NUL" with any extension and in any case is the null device.
+bool IsNullDevice(std::string_view dosName);
+
+// The host path of an existing file: each component matches exactly, or else case-insensitively.
+// A name that matches nothing comes back as typed, so that opening it reports the system's reason.
+std::string ExistingPath(std::string_view dosName);
+
+// The host path of a file about to be written: an existing file under any case is replaced in place;
+// a new file gets its last component in lower case.
+std::string CreationPath(std::string_view dosName);
+
+bool FileExists(std::string_view dosName);
+std::optional<std::uint64_t> FileSize(std::string_view dosName);
+bool RemoveFile(std::string_view dosName);
+std::uint64_t FreeDiskSpace();  // bytes free in the current directory's file system
+
+// Reads a whole file of bytes.
+bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& error);
+
+// A file being written. The data goes to a hidden file beside the target, which takes the target's
+// place only when Commit succeeds: a failed or abandoned write never leaves a half-written file, and
+// the old file stays as it was.
+struct OutputFile {
+  std::string name;      // as the user gave it, for messages
+  std::string target;    // host path
+  std::string scratch;   // host path of the file being written
+  std::FILE* stream = nullptr;
+};
+
+bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error);
+bool CommitOutput(OutputFile& file, IoError& error);
+void AbandonOutput(OutputFile& file);
+
+// Writes a whole file through an OutputFile.
+bool WriteWholeFile(std::string_view dosName, std::string_view contents, IoError& error);
+
+}  // namespace quarn

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/textfile.h"
+
+namespace quarn {
+namespace {
+
+std::vector<std::string> LinesOfFile(const std::string& contents) {
+  std::string path = testing::TempDir() + "textfile-case.txt";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(contents.data(), 1, contents.size(), file);
+  std::fclose(file);
+  TextReader reader;
+  IoError error;
+  std::vector<std::string> lines;
+  if (!OpenText(reader, path, error)) return {"<open failed>"};
+  std::string_view line;
+  while (NextLine(reader, line)) lines.emplace_back(line);
+  CloseText(reader);
+  return lines;
+}
+
+std::vector<std::string> LinesOfText(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (NextLineOf(text, line)) lines.emplace_back(line);
+  return lines;
+}
+
+struct Case {
+  std::string contents;
+  std::vector<std::string> lines;
+};
+
+TEST(TextFile, LineEndsLastLineAndCtrlZ) {
+  const Case cases[] = {
+      {"", {}},
+      {"one\ntwo\n", {"one", "two"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo", {"one", "two"}},              // a last line without a line end counts
+      {"\n\n", {"", ""}},
+      {"a\rb\n", {"a\rb"}},                      // only the CR of CR LF is a line end
+      {"one\ntw\x1Ao\nthree\n", {"one", "tw"}},  // Ctrl-Z ends the file
+      {"\x1A" "after\n", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LinesOfFile(c.contents), c.lines) << c.contents;
+    EXPECT_EQ(LinesOfText(c.contents), c.lines) << c.contents;
+  }
+}
+
+TEST(TextFile, LinesLongerThanABlockAndManyBlocks) {
+  std::string longLine(200000, 'x');
+  EXPECT_EQ(LinesOfFile("a\n" + longLine + "\nb"), (std::vector<std::string>{"a", longLine, "b"}));
+  std::string many;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 30000; ++i) {
+    many += std::to_string(i) + "\r\n";
+    expected.push_back(std::to_string(i));
+  }
+  EXPECT_EQ(LinesOfFile(many), expected);
+}
+
+TEST(TextFile, MissingFileIsAnError) {
+  TextReader reader;
+  IoError error;
+  EXPECT_FALSE(OpenText(reader, "/nonexistent/NONE.TXT", error));
+  EXPECT_EQ(error.file, "/nonexistent/NONE.TXT");
+}
+
+}  // namespace
+}  // namespace quarn

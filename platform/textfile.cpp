@@ -1,0 +1,107 @@
+#include "platform/textfile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quarn {
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 16;
+constexpr char kEndOfFile = 0x1A;
+
+std::string_view DropCarriageReturn(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Refills the buffer; a Ctrl-Z in the new block cuts the file there.
+bool ReadBlock(TextReader& reader) {
+  if (reader.atEnd) return false;
+  reader.buffer.resize(kBlockSize);
+  reader.filled = std::fread(reader.buffer.data(), 1, kBlockSize, reader.stream);
+  reader.position = 0;
+  if (reader.filled < kBlockSize) {
+    if (std::ferror(reader.stream)) {
+      reader.failed = true;
+      reader.error = SystemError(reader.name);
+    }
+    reader.atEnd = true;
+  }
+  if (const void* stop = std::memchr(reader.buffer.data(), kEndOfFile, reader.filled)) {
+    reader.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - reader.buffer.data());
+    reader.atEnd = true;
+  }
+  return reader.filled > 0;
+}
+
+}  // namespace
+
+bool OpenText(TextReader& reader, std::string_view dosName, IoError& error) {
+  reader = TextReader{};
+  reader.name = std::string(dosName);
+  std::string path = ExistingPath(dosName);
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    error = {reader.name, "Is a directory"};
+    return false;
+  }
+  reader.stream = std::fopen(path.c_str(), "rb");
+  if (reader.stream == nullptr) {
+    error = SystemError(dosName);
+    return false;
+  }
+  return true;
+}
+
+void CloseText(TextReader& reader) {
+  if (reader.stream != nullptr) std::fclose(reader.stream);
+  reader.stream = nullptr;
+}
+
+bool NextLine(TextReader& reader, std::string_view& line) {
+  reader.joined.clear();
+  bool straddles = false;
+  for (;;) {
+    if (reader.position >= reader.filled && !ReadBlock(reader)) {
+      if (!straddles) return false;
+      line = DropCarriageReturn(reader.joined);  // a last line without a line end
+      return true;
+    }
+    const char* start = reader.buffer.data() + reader.position;
+    std::size_t available = reader.filled - reader.position;
+    const void* newline = std::memchr(start, '\n', available);
+    if (newline != nullptr) {
+      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+      reader.position += length + 1;
+      if (!straddles) {
+        line = DropCarriageReturn(std::string_view(start, length));
+      } else {
+        reader.joined.append(start, length);
+        line = DropCarriageReturn(reader.joined);
+      }
+      return true;
+    }
+    reader.joined.append(start, available);
+    reader.position = reader.filled;
+    straddles = true;
+  }
+}
+
+bool NextLineOf(std::string_view& text, std::string_view& line) {
+  if (text.empty()) return false;
+  std::size_t newline = text.find('\n');
+  std::string_view candidate = text.substr(0, newline);
+  text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
+  std::size_t stop = candidate.find(kEndOfFile);
+  if (stop != std::string_view::npos) {
+    candidate = candidate.substr(0, stop);
+    text = {};
+    if (candidate.empty()) return false;
+  }
+  line = DropCarriageReturn(candidate);
+  return true;
+}
+
+}  // namespace quarn

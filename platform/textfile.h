@@ -1,0 +1,35 @@
+// Reading text files line by line: LF or CR LF line ends, a last line without a line end, and a
+// Ctrl-Z that ends the file. Reads in large blocks, so that a file of any size costs one buffer.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace quarn {
+
+struct TextReader {
+  std::FILE* stream = nullptr;
+  std::string name;
+  std::string buffer;      // a block of the file; lines are views into it
+  std::size_t position = 0;
+  std::size_t filled = 0;
+  std::string joined;      // a line that straddles two blocks
+  bool atEnd = false;      // the file, or a Ctrl-Z, has ended
+  bool failed = false;     // a read error; `error` says which
+  IoError error;
+};
+
+bool OpenText(TextReader& reader, std::string_view dosName, IoError& error);
+void CloseText(TextReader& reader);
+
+// The next line, without its line end; valid until the next call. False at the end of the file,
+// and after a read error (then reader.failed is set).
+bool NextLine(TextReader& reader, std::string_view& line);
+
+// Splits text held in memory the same way: for inline data and for tests.
+bool NextLineOf(std::string_view& text, std::string_view& line);
+
+}  // namespace quarn

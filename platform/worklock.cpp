@@ -1,0 +1,50 @@
+#include "platform/worklock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace quarn {
+
+bool LockWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error) {
+  std::string path = CreationPath(dosName);
+  // A run that held the lock may have deleted the file meanwhile; then the lock we got is on a file
+  // nobody will use, and we try again on the one the name now stands for.
+  for (;;) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = SystemError(dosName);
+      return false;
+    }
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        error = SystemError(dosName);
+        close(fd);
+        return false;
+      }
+    }
+    struct stat locked, named;
+    if (fstat(fd, &locked) == 0 && stat(path.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
+        locked.st_dev == named.st_dev) {
+      lock.fd = fd;
+      return true;
+    }
+    close(fd);
+  }
+}
+
+void DeleteWorkFile(WorkFileLock& lock, std::string_view dosName) {
+  RemoveFile(dosName);
+  UnlockWorkFile(lock);
+}
+
+void UnlockWorkFile(WorkFileLock& lock) {
+  if (lock.fd >= 0) close(lock.fd);
+  lock.fd = -1;
+}
+
+}  // namespace quarn
