@@ -1,0 +1,57 @@
+#include "converters/dialogue.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/files.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::string_view kInputPrompt = "Enter input  filename : ";
+constexpr std::string_view kOutputPrompt = "Enter output filename : ";
+
+bool AskName(Console& console, int row, std::string_view prompt, std::string_view program,
+             std::string& name) {
+  MoveTo(console, row, 1);
+  WriteText(console, prompt);
+  std::optional<std::string> line = ReadLine(console);
+  if (!line) {
+    WriteLine(console, "");
+    std::fprintf(stderr, "%.*s: no file name given\n", static_cast<int>(program.size()),
+                 program.data());
+    return false;
+  }
+  name = *line;
+  return true;
+}
+
+}  // namespace
+
+bool GetConverterNames(Console& console, std::string_view program,
+                       const std::vector<std::string>& arguments, ConverterNames& names) {
+  if (arguments.size() > 2) {
+    std::fprintf(stderr, "usage: %.*s [input [output]]\n", static_cast<int>(program.size()),
+                 program.data());
+    return false;
+  }
+  ClearConsole(console);
+  if (arguments.empty()) {
+    if (!AskName(console, 1, kInputPrompt, program, names.input)) return false;
+  } else {
+    names.input = arguments[0];
+  }
+  if (arguments.size() < 2) {
+    if (!AskName(console, 2, kOutputPrompt, program, names.output)) return false;
+  } else {
+    names.output = arguments[1];
+  }
+  return true;
+}
+
+void ReportFileError(std::string_view program, const IoError& error) {
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
+               IoErrorText(error).c_str());
+}
+
+}  // namespace quarn

@@ -1,0 +1,158 @@
+// Both converters run whole, in a fresh folder, on small fixture files; in-process for the dialogue
+// and as built programs for what only the process shows (messages on stderr, exit status).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "converters/convert.h"
+#include "platform/files.h"
+
+namespace quarn {
+namespace {
+
+class ConverterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quarn-convert-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    getcwd(previous_, sizeof previous_);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+  }
+  void TearDown() override {
+    chdir(previous_);
+    std::system(("rm -rf " + folder_).c_str());
+  }
+  static void Make(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+  }
+  static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+  // Runs a converter with console input `typed`; returns the console transcript.
+  std::string Run(int (*program)(Console&, const std::vector<std::string>&),
+                  std::vector<std::string> arguments, std::string typed = "") {
+    char* output = nullptr;
+    std::size_t size = 0;
+    Console console;
+    console.in = typed.empty() ? std::fopen("/dev/null", "r") : fmemopen(typed.data(), typed.size(), "r");
+    console.out = open_memstream(&output, &size);
+    status_ = program(console, arguments);
+    std::fclose(console.in);
+    std::fclose(console.out);
+    std::string transcript(output, size);
+    std::free(output);
+    return transcript;
+  }
+
+  // Runs a built program with its output in files; returns what it wrote on stderr.
+  std::string Spawn(const std::string& arguments) {
+    std::string command = std::string(QUARN_BINARY_DIR) + "/converters/" + arguments +
+                          " </dev/null >stdout.txt 2>stderr.txt";
+    int result = std::system(command.c_str());
+    status_ = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    std::string errors = Bytes("stderr.txt");
+    std::remove("stdout.txt");
+    std::remove("stderr.txt");
+    return errors;
+  }
+
+  std::string folder_;
+  char previous_[4096];
+  int status_ = -1;
+};
+
+const std::string kWords = std::string("\x00\x40\x00\xC0\x00\x20", 6);
+
+TEST_F(ConverterTest, TheThreeCommandLineForms) {
+  Make("in.txt", "0.5\n-0.5\n2.5E-1");
+  EXPECT_EQ(Run(RunTextToFixed, {"in.txt", "two.fix"}), "");
+  EXPECT_EQ(Run(RunTextToFixed, {"in.txt"}, "one.fix\n"), "Enter output filename : one.fix\n");
+  EXPECT_EQ(Run(RunTextToFixed, {}, "in.txt\nnone.fix\n"),
+            "Enter input  filename : in.txt\nEnter output filename : none.fix\n");
+  for (const char* name : {"two.fix", "one.fix", "none.fix"}) EXPECT_EQ(Bytes(name), kWords) << name;
+  EXPECT_EQ(status_, 0);
+}
+
+TEST_F(ConverterTest, TextToFixedLinesAndNames) {
+  Make("Samples.TXT", "0.25 \n\n1.5\r\n-1\n0.0000306\x1Aignored\n");
+  EXPECT_EQ(Run(RunTextToFixed, {"SAMPLES.TXT", "OUT.FIX"}), "");
+  EXPECT_EQ(Bytes("out.fix"), std::string("\x00\x00\x00\x00\xFF\x7F\x01\x80\x01\x00", 10));
+  Make("empty.txt", "");
+  Run(RunTextToFixed, {"empty.txt", "empty.fix"});
+  EXPECT_EQ(Bytes("empty.fix"), std::string(2, '\0'));  // an empty file is one empty line
+}
+
+TEST_F(ConverterTest, MoreThanTheOldTableSizeIsConvertedWhole) {
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "0.5\n";
+  Make("many.txt", lines);
+  Run(RunTextToFixed, {"many.txt", "many.fix"});
+  EXPECT_EQ(Bytes("many.fix").size(), 4000u);
+  Run(RunFixedToText, {"many.fix", "many.txt"});
+  EXPECT_EQ(Bytes("many.txt").size(), 2000u * 25);
+}
+
+TEST_F(ConverterTest, FixedToTextLinesEndInCarriageReturnLineFeed) {
+  Make("in.fix", std::string("\x00\x40\xFF\xFF\x00\x80", 6));
+  EXPECT_EQ(Run(RunFixedToText, {"in.fix", "out.txt"}), "");
+  EXPECT_EQ(Bytes("out.txt"),
+            " 5.00000000000000E-0001\r\n-3.05175781250000E-0005\r\n 0.00000000000000E+0000\r\n");
+}
+
+TEST_F(ConverterTest, RoundTripGivesTheTruncatedValues) {
+  Make("in.txt", "0.3\n-0.99999\n");
+  Run(RunTextToFixed, {"in.txt", "mid.fix"});
+  Run(RunFixedToText, {"mid.fix", "out.txt"});
+  EXPECT_EQ(Bytes("out.txt"), " 2.99987792968750E-0001\r\n-9.99969482421875E-0001\r\n");
+}
+
+TEST_F(ConverterTest, BadInputLeavesTheOutputAsItWas) {
+  Make("old.out", "precious");
+  Make("odd.fix", std::string("\x00\x40\x01", 3));
+  Make("empty.fix", "");
+  for (const char* input : {"odd.fix", "empty.fix", "missing.fix"}) {
+    Run(RunFixedToText, {input, "old.out"});
+    EXPECT_EQ(status_, 1) << input;
+    EXPECT_EQ(Bytes("old.out"), "precious") << input;
+  }
+  Run(RunTextToFixed, {"missing.txt", "new.fix"});
+  EXPECT_EQ(status_, 1);
+  EXPECT_FALSE(Exists("new.fix"));
+  Run(RunTextToFixed, {}, "");  // the console ends before a name is given
+  EXPECT_EQ(status_, 1);
+}
+
+TEST_F(ConverterTest, ProgramsReportErrorsAndAnswerHelpAndVersion) {
+  EXPECT_EQ(Spawn("txt2fix missing.txt out.fix"), "txt2fix: missing.txt: No such file or directory\n");
+  EXPECT_EQ(status_, 1);
+  Make("odd.fix", "x");
+  EXPECT_EQ(Spawn("fix2txt odd.fix out.txt"),
+            "fix2txt: odd.fix: odd number of bytes: the last word is incomplete\n");
+  EXPECT_EQ(status_, 1);
+  EXPECT_EQ(Spawn("fix2txt a b c"), "usage: fix2txt [input [output]]\n");
+  EXPECT_EQ(status_, 1);
+  mkdir("dir", 0777);
+  Make("in.txt", "0.5\n");
+  EXPECT_EQ(Spawn("txt2fix in.txt dir"), "txt2fix: dir: Is a directory\n");
+  EXPECT_FALSE(Exists("out.fix"));
+  EXPECT_EQ(Spawn("txt2fix --version"), "");
+  EXPECT_EQ(status_, 0);
+  EXPECT_EQ(Spawn("fix2txt --help"), "");
+  EXPECT_EQ(status_, 0);
+  EXPECT_EQ(Spawn("txt2fix in.txt out.fix"), "");
+  EXPECT_EQ(Bytes("out.fix"), std::string("\x00\x40", 2));
+}
+
+}  // namespace
+}  // namespace quarn
