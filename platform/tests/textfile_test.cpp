@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -10,7 +11,8 @@ namespace quarn {
 namespace {
 
 std::vector<std::string> LinesOfFile(const std::string& contents) {
-  std::string path = testing::TempDir() + "textfile-case.txt";
+  // Tests run in parallel processes, so each gets a file of its own.
+  std::string path = testing::TempDir() + "textfile-" + std::to_string(getpid()) + ".txt";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(contents.data(), 1, contents.size(), file);
   std::fclose(file);
