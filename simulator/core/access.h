@@ -1,0 +1,127 @@
+// Operand addressing and the three checks every memory access goes through: the data-access check,
+// the program-access check of the table transfers and the fetch check at the end of an instruction.
+// The limits are tested inline; the breakpoint table is walked only when it holds an entry, which
+// keeps the common case to a compare or two.
+#pragma once
+
+#include <cstdint>
+
+#include "simulator/core/arithmetic.h"
+#include "simulator/core/engine.h"
+#include "simulator/core/machine.h"
+
+namespace quarn {
+
+// A check that stops the run records its code three ways: in the stop code, in the stop flag, and as
+// the pending stop that the end of the instruction acts on.
+inline void NoteCheckStop(Machine& m, int32_t code) {
+  m.control.stopCode = code;
+  m.access.stopFlag = 1;
+  m.working.pendingStop = code;
+}
+
+// Breakpoint walks, first match in table order wins. Each returns the stop code it set, or 0.
+int32_t MatchDataBreakpoint(Machine& m, int32_t address, int32_t kind, int32_t value);
+int32_t MatchProgramBreakpoint(Machine& m, int32_t address, int32_t word);
+int32_t MatchInstructionBreakpoint(Machine& m);
+
+inline int BreakpointsInUse(const Machine& m) {
+  const int32_t count = m.breaks.count;
+  return count < 0 ? 0 : (count > kBreakpointLimit ? kBreakpointLimit : count);
+}
+
+// The data-access check. MAR forms an address without touching memory, so it alone may name any of
+// the 256 words without stopping; breakpoints still see it as a read.
+inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t value, bool isMar = false) {
+  m.access.address = address;
+  m.access.kind = kind;
+  m.access.value = value;
+  if (address > kDataRamLast && !isMar) {
+    NoteCheckStop(m, kStopDataAbove143);
+    return;
+  }
+  if (m.breaks.count > 0) MatchDataBreakpoint(m, address, kind, value);
+}
+
+// The program-access check of TBLR and TBLW, given the table address and the word transferred.
+void CheckProgramAccess(Machine& m, int32_t address, int32_t word);
+
+// The fetch check for an instruction (or the second word of a taken branch) at `address`. Sets the
+// stop code and stop flag when it stops the run and returns that code, else 0. Instruction-address
+// breakpoints compare the address of the instruction being executed, whichever word is checked.
+int32_t CheckFetchSlow(Machine& m, int32_t address);
+inline int32_t CheckFetch(Machine& m, int32_t address) {
+  if (address <= kChipRomLast && m.breaks.count <= 0) return 0;
+  return CheckFetchSlow(m, address);
+}
+
+inline int32_t SelectedAuxiliary(const Machine& m) { return m.regs.arp & 1; }
+
+// Forms the operand address of the current opcode. Direct addressing adds `pageBase` to bits 6 to 0;
+// indirect addressing takes the selected AR's low 8 bits and steps its 9-bit counter, whose carry and
+// borrow set the AR error flags but never reach bits 15 to 9. Returns false, with the stop code set,
+// when the indirect bits are invalid; the instruction then ends at once.
+inline bool FormAddress(Machine& m, int32_t pageBase, int32_t& address) {
+  const int32_t opcode = m.control.opcode;
+  if ((opcode & 0x80) == 0) {
+    address = pageBase + (opcode & 0x7F);
+    return true;
+  }
+  if ((opcode & 0x08) == 0) m.working.nextArp = opcode & 1;
+  if (opcode & 0x46) {
+    m.control.stopCode = kStopBadIndirectBits;
+    return false;
+  }
+  if ((opcode & 0x30) == 0x30) {
+    m.control.stopCode = kStopIncrementAndDecrement;
+    return false;
+  }
+  const int32_t step = ((opcode >> 5) & 1) - ((opcode >> 4) & 1);
+  int32_t& auxiliary = m.regs.ar[SelectedAuxiliary(m)];
+  address = auxiliary & 0xFF;
+  if (step != 0) {
+    const int32_t counter = (auxiliary & 0x1FF) + step;
+    if (counter == 0x200) m.breaks.errorFlags |= kErrorArOverflow;
+    if (counter == -1) m.breaks.errorFlags |= kErrorArUnderflow;
+    auxiliary = (auxiliary & 0xFE00) | (counter & 0x1FF);
+  }
+  return true;
+}
+
+// True when the indirect bits of the opcode would stop FormAddress; lets TBLW refuse before it has
+// moved PC and the stack, so that a refused instruction leaves PC at itself.
+inline bool IndirectBitsInvalid(int32_t opcode) {
+  return (opcode & 0x80) != 0 && ((opcode & 0x46) != 0 || (opcode & 0x30) == 0x30);
+}
+
+inline bool ReadOperand(Machine& m, int32_t& address, int32_t& word) {
+  if (!FormAddress(m, m.working.pageBase, address)) return false;
+  word = m.data[address];
+  CheckDataAccess(m, address, kAccessRead, word);
+  return true;
+}
+
+inline bool ReadOperand(Machine& m, int32_t& word) {
+  int32_t address = 0;
+  return ReadOperand(m, address, word);
+}
+
+// The write is made after the check, as the check must see the word before memory changes.
+inline bool WriteOperand(Machine& m, int32_t pageBase, int32_t value) {
+  int32_t address = 0;
+  if (!FormAddress(m, pageBase, address)) return false;
+  const int32_t word = SignExtend16(value);
+  CheckDataAccess(m, address, kAccessWrite, word);
+  m.data[address] = static_cast<int16_t>(word);
+  return true;
+}
+
+// DMOV's and LTD's second access, to the next address. Past the last of the 256 words there is no
+// word at all: the check stops the run, and the write goes nowhere.
+inline void MoveToNextAddress(Machine& m, int32_t address, int32_t word) {
+  const int32_t target = address + 1;
+  CheckDataAccess(m, target, kAccessWrite, word);
+  if (target < kDataWords) m.data[target] = static_cast<int16_t>(word);
+}
+
+}  // namespace quarn
