@@ -1,0 +1,216 @@
+#include "simulator/commands.h"
+
+#include <array>
+#include <string>
+
+#include "simulator/core/machine.h"
+#include "simulator/dialogue.h"
+#include "simulator/loader.h"
+#include "simulator/memory.h"
+#include "simulator/registers.h"
+#include "simulator/runcontrol.h"
+#include "simulator/status.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::size_t kCommandColumns = 6;
+
+void ShowHelp(Emulator& emu, HelpScreen screen, std::string_view title) {
+  Show(emu, "");
+  Show(emu, title);
+  for (const Command& command : CommandTable())
+    if (command.screen == screen) Show(emu, "   " + std::string(command.helpEntry));
+}
+
+void MainHelpCommand(Emulator& emu) { ShowHelp(emu, HelpScreen::Main, "AVAILABLE COMMANDS ARE:  "); }
+void BreakpointHelpCommand(Emulator& emu) {
+  ShowHelp(emu, HelpScreen::Breakpoint, "BREAKPOINT COMMANDS ARE:  ");
+}
+void MemoryHelpCommand(Emulator& emu) {
+  ShowHelp(emu, HelpScreen::Memory, "MODIFY AND INSPECT MEMORY COMMANDS ARE:  ");
+}
+void PortHelpCommand(Emulator& emu) { ShowHelp(emu, HelpScreen::Ports, "I/O HELP COMMANDS ARE:"); }
+void RegisterHelpCommand(Emulator& emu) {
+  ShowHelp(emu, HelpScreen::Registers, "MODIFY REGISTERS/FLAGS COMMANDS ARE: ");
+}
+
+void ShowTitle(Emulator& emu) {
+  Show(emu, "                        SIMULATION OF THE QRXQUARN");
+  Show(emu, "                        VERSION #   1.6");
+}
+
+void TitleCommand(Emulator& emu) {
+  Show(emu, "");
+  ShowTitle(emu);
+}
+
+void StatusCommand(Emulator& emu) { ShowStatus(emu); }
+
+void QuitCommand(Emulator& emu) { emu.quit = true; }
+
+using enum HelpScreen;
+
+// Rows are in the order of their help screens; a command's aliases follow it unlisted. Rows
+// without a handler are listed on their screen but not yet commands.
+constexpr std::array kCommands = std::to_array<Command>({
+    {"DM", MainHelpCommand, Main, "DM,<CR>  = DISPLAY MAIN MENU"},
+    {"", MainHelpCommand, None, ""},
+    {"RH", RegisterHelpCommand, Main, "RH       = MODIFY AND INSPECT REGISTERS/FLAGS HELP"},
+    {"BH", BreakpointHelpCommand, Main, "BH       = BREAKPOINT HELP"},
+    {"MH", MemoryHelpCommand, Main, "MH       = MODIFY AND INSPECT MEMORY HELP"},
+    {"IOH", PortHelpCommand, Main, "IOH      = I/O HELP"},
+    {"TR", nullptr, Main, "TR       = TOGGLE TRACE MODE (ON OR OFF)"},
+    {"DT", nullptr, Main, "DT       = DISPLAY THE TRACE BUFFER"},
+    {"STR", nullptr, Main, "STR      = SAVE THE TRACE BUFFER"},
+    {"EX", nullptr, Main, "EX       = EXECUTE COMMANDS FROM A GIVEN FILE"},
+    {"JF", nullptr, Main, "JF       = SELECT JOURNAL FILE"},
+    {"L", LoadCommand, Main, "L        = LOAD NEW OBJECT FILE"},
+    {"LOAD", LoadCommand, None, ""},
+    {"NB", StepsCommand, Main, "NB       = NUMBER OF INSTR TILL BREAK"},
+    {"TIC", nullptr, Main, "TIC      = NUMBER OF CLOCK TICS TILL INTERRUPT"},
+    {"ZTIC", nullptr, Main, "ZTIC     = DIABLES THE TIC COMMAND"},
+    {"Z", nullptr, Main, "Z        = ZERO CLOCK COUNTER"},
+    {"RS", ResetCommand, Main, "RS       = RESET SIMULATOR"},
+    {"ST", StatusCommand, Main, "ST       = STATUS OF REGISTERS"},
+    {"R", RunCommand, Main, "R,C      = RUN OR CONTINUE SIMULATION"},
+    {"RUN", RunCommand, None, ""},
+    {"C", RunCommand, None, ""},
+    {"SS", SingleStepCommand, Main, "SS       = SINGLE STEP"},
+    {"Q", QuitCommand, Main, "Q        = QUIT SIMULATION"},
+    {"QUIT", QuitCommand, None, ""},
+    {"SW", TitleCommand, None, ""},
+
+    {"BDP", nullptr, Breakpoint, "BDP      = BREAKPOINT ON DATA PATTERN WHEN R/W FROM/TO DATA   RAM"},
+    {"BPP", nullptr, Breakpoint, "BPP      = BREAKPOINT ON DATA PATTERN WHEN READ FROM PROGRAM  ROM"},
+    {"BDR", nullptr, Breakpoint, "BDR      = BREAKPOINT ON DATA RAM READ"},
+    {"BDRW", nullptr, Breakpoint, "BDRW     = BREAKPOINT ON DATA RAM READ AND WRITE"},
+    {"BDW", nullptr, Breakpoint, "BDW      = BREAKPOINT ON DATA RAM WRITE"},
+    {"BER", nullptr, Breakpoint, "BER      = BREAKPOINT ON AN ERROR CONDITION"},
+    {"BIAQ", nullptr, Breakpoint, "BIAQ     = BREAKPOINT ON INSTRUCTION ACQUISITION"},
+    {"BPR", nullptr, Breakpoint, "BPR      = BREAKPOINT ON PROGRAM ROM READ"},
+    {"DB", nullptr, Breakpoint, "DB       = DISPLAY ALL BREAKPOINTS"},
+    {"RB", nullptr, Breakpoint, "RB       = REMOVE A BREAKPOINT"},
+
+    {"RAM", DataMemoryCommand, Memory, "RAM   = MODIFY/INSPECT INDIVIDUAL DATA RAM LOCATIONS"},
+    {"ROM", ProgramMemoryCommand, Memory, "ROM   = MODIFY/INSPECT INDIVIDUAL PROGRAM ROM LOCATIONS"},
+    {"RAMH", DataHexCommand, Memory, "RAMH  = DISPLAY DATA RAM IN HEX"},
+    {"RAMI", DataDecimalCommand, Memory, "RAMI  = DISPLAY DATA RAM IN INTEGER"},
+    {"RAMD", DataDecimalCommand, None, ""},
+    {"ROMH", ProgramHexCommand, Memory, "ROMH  = DISPLAY PROGRAM ROM IN HEX"},
+    {"ROMI", ProgramDecimalCommand, Memory, "ROMI  = DISPLAY PROGRAM ROM IN INTEGER"},
+    {"ROMD", ProgramDecimalCommand, None, ""},
+
+    {"LF", nullptr, Ports, "LF       = LIST OF THE FILES ASSIGNED TO PORTS"},
+    {"SI", nullptr, Ports, "SI       = SELECT INPUT PORT FILE"},
+    {"SO", nullptr, Ports, "SO       = SELECT OUTPUT PORT FILE"},
+    {"RSI", nullptr, Ports, "RSI      = RESET SELECTED INPUT PORT FILE"},
+
+    {"ACC", AccumulatorCommand, Registers, "ACC     = MODIFY/INSPECT ACCUMULATOR"},
+    {"AR", AuxiliaryRegisterCommand, Registers, "AR      = MODIFY/INSPECT AUXILIARY REGISTERS"},
+    {"ARP", AuxiliaryPointerCommand, Registers, "ARP     = MODIFY/INSPECT AUXILIARY REGISTER POINTER"},
+    {"BIO", BranchControlCommand, Registers, "BIO     = MODIFY/INSPECT I/O BRANCH CONTROL"},
+    {"CC", ClockCounterCommand, Registers, "CC      = MODIFY/INSPECT CLOCK COUNTER"},
+    {"DP", DataPageCommand, Registers, "DP      = MODIFY/INSPECT DATA MEMORY PAGE POINTER"},
+    {"INTF", InterruptFlagCommand, Registers, "INTF    = MODIFY/INSPECT INTERRUPT FLAG REGISTER"},
+    {"INTM", InterruptModeCommand, Registers, "INTM    = MODIFY/INSPECT INTERRUPT FLAG MODE REGISTER"},
+    {"OV", OverflowFlagCommand, Registers, "OV      = MODIFY/INSPECT OVERFLOW FLAG REGISTER"},
+    {"OVM", OverflowModeCommand, Registers, "OVM     = MODIFY/INSPECT OVERFLOW MODE REGISTER"},
+    {"P", ProductCommand, Registers, "P       = MODIFY/INSPECT P REGISTER"},
+    {"PC", ProgramCounterCommand, Registers, "PC      = MODIFY/INSPECT PROGRAM COUNTER"},
+    {"SK", StackCommand, Registers, "SK      = MODIFY/INSPECT STACK"},
+    {"T", MultiplicandCommand, Registers, "T       = MODIFY/INSPECT T REGISTER"},
+});
+
+// Asks until a 0 or a 1 stands in the first column; a blank line counts as 0.
+bool ChooseMode(Emulator& emu) {
+  for (;;) {
+    Show(emu, "");
+    Show(emu, "   0 - MICROPROCESSOR MODE (ADDR 0-1535, OFF CHIP)");
+    Show(emu, "   1 - MICROCOMPUTER  MODE (ADDR 0-1535, ON  CHIP)");
+    Show(emu, "");
+    Show(emu, "ENTER VALUE TO SELECT MODE OF OPERATION ");
+    std::optional<std::string> line = ReadAnswer(emu);
+    if (!line) return false;
+    char digit = line->empty() ? ' ' : line->front();
+    if (digit == ' ' || digit == '0' || digit == '1') {
+      emu.machine.pins.mode = digit == '1' ? kMicrocomputerMode : kMicroprocessorMode;
+      break;
+    }
+    Show(emu, ">>> ERROR <<< INPUTTED VALUE OTHER THAN 0 OR 1");
+  }
+  Show(emu, "");
+  Show(emu, emu.machine.pins.mode == kMicrocomputerMode
+                ? "YOU ARE IN THE MICROCOMPUTER MODE (ADDR 0-1535,          ON CHIP)"
+                : "YOU ARE IN THE MICROPROCESSOR MODE (ADDR 0-1535,         OFF CHIP)");
+  return true;
+}
+
+}  // namespace
+
+std::span<const Command> CommandTable() { return kCommands; }
+
+const Command* FindCommand(std::string_view line) {
+  std::string command(line.substr(0, kCommandColumns));
+  command.resize(kCommandColumns, ' ');
+  for (const Command& entry : kCommands) {
+    if (entry.run == nullptr) continue;
+    std::string keyword(entry.keyword);
+    keyword.resize(kCommandColumns, ' ');
+    if (keyword == command) return &entry;
+  }
+  return nullptr;
+}
+
+bool StartSession(Emulator& emu) {
+  // Title first, then a fresh processor, then the one question that fixes the mode for good.
+  Show(emu, "");
+  Show(emu, "");
+  Show(emu, "");
+  Show(emu, "");
+  ShowTitle(emu);
+  Show(emu, "");
+  Show(emu, "");
+  PowerUp(emu.machine);
+  return ChooseMode(emu);
+}
+
+void CommandLoop(Emulator& emu) {
+  while (!emu.quit && !emu.inputEnded) {
+    Show(emu, "");
+    Show(emu, "ENTER COMMAND (HELP=<CR>):  ");
+    std::optional<std::string> line = ReadAnswer(emu, kConsoleLineLength, false);
+    if (!line) break;
+    emu.command = line->substr(0, kCommandColumns);
+    emu.command.resize(kCommandColumns, ' ');
+    if (emu.command != "Q     " && emu.command != "QUIT  ") CopyToJournal(emu, emu.command);
+    if (const Command* command = FindCommand(*line)) {
+      command->run(emu);
+    } else {
+      Show(emu, "");
+      Show(emu, "* * * INVALID COMMAND * * *");
+    }
+  }
+}
+
+void EndSession(Emulator& emu) {
+  // The end of the console's input ends the session as a finished command file would: with its
+  // message, once, and with everything closed as Q closes it.
+  if (emu.inputEnded && !emu.quit) {
+    Show(emu, "");
+    Show(emu, "* * * * EXECUTION OF JOURNAL FILE COMPLETE * * * *");
+  }
+  if (emu.journal != nullptr) {
+    std::fclose(emu.journal);
+    emu.journal = nullptr;
+  }
+  FinishLine(emu);
+}
+
+int RunSession(Emulator& emu) {
+  if (StartSession(emu)) CommandLoop(emu);
+  EndSession(emu);
+  return 0;
+}
+
+}  // namespace quarn

@@ -1,0 +1,119 @@
+#include "simulator/dialogue.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quarn {
+namespace {
+
+bool IsBlankText(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void Show(Emulator& emu, std::string_view line) {
+  if (emu.lineOpen) WriteText(emu.console, "\n");
+  WriteText(emu.console, line);
+  emu.lineOpen = true;
+}
+
+void FinishLine(Emulator& emu) {
+  if (emu.lineOpen) WriteText(emu.console, "\n");
+  emu.lineOpen = false;
+  std::fflush(emu.console.out);
+}
+
+std::optional<std::string> ReadAnswer(Emulator& emu, std::size_t limit, bool journalled) {
+  std::optional<std::string> line = ReadLine(emu.console, limit);
+  if (!line) {
+    // Nothing was typed, so nothing ended the question's line.
+    emu.inputEnded = true;
+    return std::nullopt;
+  }
+  // A terminal echoes the typed line and its end, and so does the console for piped input; with
+  // a terminal typing into a file nobody does, so the line is ended here.
+  if (emu.lineOpen && emu.console.inputIsTerminal && !emu.console.outputIsTerminal)
+    WriteText(emu.console, "\n");
+  emu.lineOpen = false;
+  if (journalled) CopyToJournal(emu, *line);
+  return line;
+}
+
+void CopyToJournal(Emulator& emu, std::string_view line) {
+  if (emu.journal == nullptr) return;
+  std::fwrite(line.data(), 1, line.size(), emu.journal);
+  std::fputc('\n', emu.journal);
+}
+
+std::string HexField(int32_t value, int width) {
+  char image[9];
+  std::snprintf(image, sizeof image, "%8X", static_cast<uint32_t>(value));
+  if (width < 1) width = 1;
+  if (width > 8) width = 8;
+  return std::string(image + 8 - width, static_cast<std::size_t>(width));
+}
+
+std::string DecimalField(int64_t value, int width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%*lld", width, static_cast<long long>(value));
+  return text;
+}
+
+ValueAnswer ClassifyValue(std::string_view line, int width, ValueForm form) {
+  ValueAnswer answer;
+  if (IsBlankText(line)) return answer;
+  std::string_view exact = WithoutTrailingBlanks(line);
+  if (exact == "-") return {kValueMinus, false, 0};
+  if (exact == "+") return {kValuePlus, false, 0};
+  if (exact == "Q" || exact == "QUIT") return {kValueQuit, false, 0};
+
+  bool atSign = line.front() == '@';
+  if (atSign) line.remove_prefix(1);
+  std::string_view token = line.substr(0, line.find(' '));
+  int limit = form == ValueForm::Count ? std::min(width, 6) : std::min(width, 8);
+  if (static_cast<int>(token.size()) > limit) return {kValueInvalid, false, 0};
+  uint32_t value = 0;
+  for (char c : token) {
+    int digit = HexDigit(c);
+    if (digit < 0) return {kValueInvalid, false, 0};
+    value = value * 16 + static_cast<uint32_t>(digit);
+  }
+  // A full-width 4-digit word with its top bit set is a negative word; 8 digits are already the
+  // 32-bit two's complement.
+  int32_t signedValue = static_cast<int32_t>(value);
+  if (width == 4 && token.size() == 4 && HexDigit(token.front()) >= 8)
+    signedValue = static_cast<int32_t>(value) - 0x10000;
+  answer.given = true;
+  answer.value = signedValue;
+  if (form == ValueForm::Count && signedValue == 0) answer.status = kValueZeroCount;
+  else if (atSign) answer.status = kValueAt;
+  return answer;
+}
+
+ValueAnswer ReadValue(Emulator& emu, int width, ValueForm form) {
+  std::optional<std::string> line = ReadAnswer(emu);
+  if (!line) return {kValueEnd, false, 0};
+  ValueAnswer answer = ClassifyValue(*line, width, form);
+  if (answer.status == kValueInvalid) Show(emu, ">>> ERROR<<< INVALID INPUT");
+  return answer;
+}
+
+int ReadValueInto(Emulator& emu, int32_t& target, int width, ValueForm form) {
+  ValueAnswer answer = ReadValue(emu, width, form);
+  if (answer.given) target = answer.value;
+  return answer.status;
+}
+
+}  // namespace quarn

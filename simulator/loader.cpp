@@ -1,0 +1,148 @@
+#include "simulator/loader.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/textfile.h"
+#include "simulator/dialogue.h"
+
+namespace quarn {
+namespace {
+
+constexpr int kFieldWidth = 5;  // a tag character and four hexadecimal characters
+constexpr int kFirstRecordFields = 11;
+constexpr int kLaterRecordFields = 14;
+constexpr int kFirstRecordFieldColumn = 14;
+constexpr int kNameLength = 8;
+
+struct Field {
+  char tag;
+  int32_t value;
+};
+
+// Columns from 1; a record shorter than the columns asked for reads as blanks there.
+std::string Columns(std::string_view record, int first, int count) {
+  std::string text(static_cast<std::size_t>(count), ' ');
+  for (int i = 0; i < count; ++i) {
+    std::size_t index = static_cast<std::size_t>(first - 1 + i);
+    if (index < record.size()) text[static_cast<std::size_t>(i)] = record[index];
+  }
+  return text;
+}
+
+// Four hexadecimal characters, upper case, blanks passed over (a blank field is 0).
+std::optional<int32_t> ConvertHex(std::string_view text) {
+  int32_t value = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c >= '0' && c <= '9') value = value * 16 + (c - '0');
+    else if (c >= 'A' && c <= 'F') value = value * 16 + (c - 'A' + 10);
+    else return std::nullopt;
+  }
+  return value;
+}
+
+// All fields of a record are converted before any is acted on, so a record with one bad field
+// changes nothing.
+template <std::size_t N>
+bool ConvertFields(std::string_view record, int firstColumn, std::array<Field, N>& fields) {
+  for (std::size_t i = 0; i < N; ++i) {
+    std::string text = Columns(record, firstColumn + static_cast<int>(i) * kFieldWidth, kFieldWidth);
+    std::optional<int32_t> value = ConvertHex(std::string_view(text).substr(1));
+    if (!value) return false;
+    fields[i] = {text[0], *value};
+  }
+  return true;
+}
+
+template <std::size_t N>
+LoadStep ActOnFields(Emulator& emu, const std::array<Field, N>& fields, bool firstRecord) {
+  for (const Field& field : fields) {
+    switch (field.tag) {
+      case '9':
+        emu.loadAddress = field.value & 0xFFFF;
+        if (firstRecord) emu.machine.regs.pc = emu.loadAddress;
+        break;
+      case 'B':
+        // Program memory ends at 4095; a word meant for beyond it has nowhere to go, and what
+        // follows it would be just as lost, so the load ends here and says so.
+        if (emu.loadAddress > kProgramLast) {
+          Show(emu, "");
+          Show(emu, "* * * PROGRAM RUNS PAST THE END OF PROGRAM MEMORY * * *");
+          return LoadStep::Stop;
+        }
+        emu.machine.program[static_cast<std::size_t>(emu.loadAddress)] =
+            static_cast<int16_t>(field.value & 0xFFFF);
+        ++emu.loadAddress;
+        break;
+      default:
+        break;  // "7" checksums are taken on trust; every other tag means nothing here
+    }
+  }
+  return LoadStep::Continue;
+}
+
+}  // namespace
+
+LoadStep LoadFirstRecord(Emulator& emu, std::string_view record) {
+  if (!ConvertHex(Columns(record, 2, 4))) return LoadStep::Stop;
+  std::array<Field, kFirstRecordFields> fields;
+  if (!ConvertFields(record, kFirstRecordFieldColumn, fields)) return LoadStep::Stop;
+  char tag = record.empty() ? ' ' : record.front();
+  if (tag != '0' && tag != 'K')
+    Show(emu, std::string(">>> ERROR <<< INITIAL TAG WAS ") + tag + " (NEEDS TO BE 0 OR K)");
+  if (ActOnFields(emu, fields, true) == LoadStep::Stop) return LoadStep::Stop;
+  Show(emu, "* * * * LOADING PROGRAM \"" + Columns(record, 6, kNameLength) + "\" * * * *");
+  return LoadStep::Continue;
+}
+
+LoadStep LoadLaterRecord(Emulator& emu, std::string_view record) {
+  std::array<Field, kLaterRecordFields> fields;
+  if (!ConvertFields(record, 1, fields)) return LoadStep::Stop;
+  return ActOnFields(emu, fields, false);
+}
+
+void LoadText(Emulator& emu, std::string_view text) {
+  std::string_view record;
+  if (!NextLineOf(text, record)) return;
+  if (LoadFirstRecord(emu, record) == LoadStep::Stop) return;
+  while (NextLineOf(text, record))
+    if (LoadLaterRecord(emu, record) == LoadStep::Stop) return;
+}
+
+void LoadCommand(Emulator& emu) {
+  Show(emu, "");
+  Show(emu, "ENTER A NEW OBJECT FILE");
+  std::optional<std::string> answer = ReadAnswer(emu);
+  if (!answer) return;
+  std::string_view name = *answer;
+  std::size_t first = name.find_first_not_of(' ');
+  name = first == std::string_view::npos ? std::string_view()
+                                         : name.substr(first, name.find_last_not_of(' ') - first + 1);
+
+  TextReader reader;
+  IoError error;
+  if (name.empty() || !OpenText(reader, name, error)) {
+    Show(emu, "");
+    Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");
+    return;
+  }
+  std::string_view record;
+  if (!NextLine(reader, record)) {
+    if (reader.failed) {
+      Show(emu, "");
+      Show(emu, "* * * ERROR IN READING LOAD FILE * * *");
+    }
+    CloseText(reader);
+    return;
+  }
+  if (LoadFirstRecord(emu, record) == LoadStep::Continue) {
+    while (NextLine(reader, record))
+      if (LoadLaterRecord(emu, record) == LoadStep::Stop) break;
+  }
+  CloseText(reader);
+}
+
+}  // namespace quarn

@@ -1,0 +1,221 @@
+#include "simulator/runcontrol.h"
+
+#include <string>
+
+#include "simulator/core/engine.h"
+#include "simulator/dialogue.h"
+#include "simulator/status.h"
+
+namespace quarn {
+namespace {
+
+// What the interpreter does once it has reacted to a stop.
+enum class Next {
+  Prompt,       // back to the command loop
+  EngineAgain,  // call the engine again at once
+  StepAgain,    // another single step, as SS does it
+};
+
+bool TerminalKeyPressed(void* watch) { return KeyPressed(*static_cast<KeyWatch*>(watch)); }
+
+int32_t CallEngine(Emulator& emu) {
+  FinishLine(emu);
+  if (emu.keyTest.pressed != nullptr) return Run(emu.machine, emu.keyTest);
+  BeginKeyWatch(emu.keys, emu.console.in);
+  int32_t stop = Run(emu.machine, KeyHook{TerminalKeyPressed, &emu.keys});
+  EndKeyWatch(emu.keys);
+  return stop;
+}
+
+// The console's answer to an IN: a value (blank is 0), or "-" to leave the IN suspended.
+bool ReadInputWord(Emulator& emu, std::string_view prompt) {
+  Machine& m = emu.machine;
+  m.regs.portValue = 0;
+  for (;;) {
+    Show(emu, "");
+    Show(emu, prompt);
+    ValueAnswer answer = ReadValue(emu, 4);
+    if (answer.status == kValueEnd) return false;
+    if (answer.status == kValueInvalid) continue;
+    if (answer.status == kValueMinus) {
+      emu.inputPending = true;
+      return false;
+    }
+    if (answer.given) m.regs.portValue = answer.value;
+    emu.inputPending = false;
+    return true;
+  }
+}
+
+Next ObtainInputWord(Emulator& emu) {
+  ShowStatus(emu);
+  if (!ReadInputWord(emu, "ENTER INPUT VALUE (IN HEX) OR \"-\" TO RETURN TO   MAIN")) return Next::Prompt;
+  return emu.singleStep ? Next::StepAgain : Next::EngineAgain;
+}
+
+Next DeliverOutputWord(Emulator& emu) {
+  Show(emu, "* * * OUTPUT VALUE (IN HEX) IS " + HexField(emu.machine.regs.portValue, 4));
+  return emu.singleStep ? Next::StepAgain : Next::EngineAgain;
+}
+
+// The question after each single step; only a blank or "-" is an answer.
+Next AskToContinue(Emulator& emu) {
+  for (;;) {
+    Show(emu, "");
+    Show(emu, "ENTER <CR> TO CONTINUE");
+    Show(emu, "      \"-\" TO RETURN TO MAIN");
+    std::optional<std::string> line = ReadAnswer(emu, kConsoleLineLength, false);
+    if (!line) return Next::Prompt;
+    char answer = line->empty() ? ' ' : line->front();
+    CopyToJournal(emu, std::string(1, answer));
+    if (answer == ' ') return Next::StepAgain;
+    if (answer == '-') {
+      emu.singleStep = false;
+      return Next::Prompt;
+    }
+    Show(emu, "* * * INVALID COMMAND * * *");
+  }
+}
+
+Next StepsExpired(Emulator& emu) {
+  if (emu.singleStep) {
+    ShowStatus(emu);
+    return AskToContinue(emu);
+  }
+  if (emu.stepsActive) {
+    Show(emu, ">>> \"STEPS\" HAVE EXPIRED <<<");
+    ShowStatus(emu);
+    emu.stepsActive = false;
+    emu.stepsCount = 0;
+    return Next::Prompt;
+  }
+  ShowStatus(emu);
+  return Next::Prompt;
+}
+
+Next StatusAndMessage(Emulator& emu, std::string_view message) {
+  ShowStatus(emu);
+  Show(emu, message);
+  return Next::Prompt;
+}
+
+Next StatusAndBreakpoint(Emulator& emu, std::string_view message) {
+  ShowStatus(emu);
+  Show(emu, "");
+  Show(emu, message);
+  return Next::Prompt;
+}
+
+Next ErrorBreak(Emulator& emu) {
+  Machine& m = emu.machine;
+  ShowStatus(emu);
+  Show(emu, "");
+  Show(emu, ">>> ERROR BREAKPOINT <<< ");
+  for (int condition = 0; condition < kErrorConditions; ++condition)
+    if ((m.breaks.errorFlags & (1 << condition)) != 0)
+      Show(emu, "    " + std::string(kErrorConditionNames[static_cast<std::size_t>(condition)]));
+  m.breaks.errorFlags = 0;
+  emu.singleStep = false;
+  m.breaks.stepCount = 0;
+  return Next::Prompt;
+}
+
+constexpr std::string_view kSubcMessage =
+    ">>> WARNING -- NEGATIVE OPERANDS NOT ALLOWED FOR SUBC <<<";
+
+Next TimedInterruptDueNow(Emulator& emu) {
+  Machine& m = emu.machine;
+  m.control.intf = 1;
+  m.timed.dueTime = static_cast<int32_t>(static_cast<uint32_t>(m.control.clk) +
+                                         static_cast<uint32_t>(m.timed.period));
+  if (--m.timed.repeatCount <= 0) m.timed.active = 0;
+  if (m.access.stopFlag == kSubcWarning) return StatusAndMessage(emu, kSubcMessage);
+  if (emu.singleStep) {
+    ShowStatus(emu);
+    return AskToContinue(emu);
+  }
+  return Next::EngineAgain;
+}
+
+Next React(Emulator& emu, int32_t stop) {
+  switch (stop) {
+    case kStopInputPending: return ObtainInputWord(emu);
+    case kStopOutputPending: return DeliverOutputWord(emu);
+    case kStopIllegalOpcode: return StatusAndMessage(emu, ">>> ILLEGAL OPCODE <<<");
+    case kStopBranchToSelf: return StatusAndMessage(emu, ">>> BRANCHING TO SELF <<<");
+    case kStopSubcNegative: return StatusAndMessage(emu, kSubcMessage);
+    case kStopStepsExpired: return StepsExpired(emu);
+    case kStopTimedInterrupt: return TimedInterruptDueNow(emu);
+    case kStopFetchAbove1535:
+      return StatusAndMessage(emu, ">>> ADDRESSED BEYOND END OF 1536 WORD PRG ROM <<<");
+    case kStopDataAbove143:
+      return StatusAndMessage(emu, ">>> ADDRESSED BEYOND END OF 144 WORD DATA RAM <<<");
+    case kStopErrorBreak: return ErrorBreak(emu);
+    case kStopProgramAbove4095:
+      return StatusAndMessage(emu, ">>> ADDRESSED BEYOND END OF 4096 WORD PRG ROM <<<");
+    default: break;
+  }
+  if (stop < kStopStepsExpired) return StatusAndMessage(emu, "STOPCD = " + DecimalField(stop, 6));
+  int number = stop % 1000;
+  if (stop > kStopDataBreakpoint)
+    return StatusAndBreakpoint(emu, ">>> DATA RAM BREAKPOINT # " + DecimalField(number, 2) + " <<<");
+  if (stop > kStopProgramBreakpoint)
+    return StatusAndBreakpoint(emu, ">>> PROGRAM ROM BREAKPOINT # " + DecimalField(number, 2) + " <<<");
+  if (stop > kStopInstructionBreakpoint)
+    return StatusAndBreakpoint(emu, ">>> INSTRUCTION ACQUISITION BREAK POINT # " + DecimalField(number, 2) +
+                                        "     <<<");
+  ShowStatus(emu);
+  return Next::Prompt;
+}
+
+// What every R, C and SS does before the engine runs; false when the run cannot start.
+bool PrepareRun(Emulator& emu) {
+  if (emu.traceRestart) {
+    emu.machine.trace.count = 0;
+    emu.traceRestart = false;
+  }
+  if (emu.inputPending &&
+      !ReadInputWord(emu, "ENTER INPUT VALUE (IN HEX) OR \"-\" TO RETURN TO       MAIN"))
+    return false;
+  if (emu.stepsCount > 0) emu.stepsActive = true;
+  return true;
+}
+
+void RunUntilPrompt(Emulator& emu) {
+  for (;;) {
+    if (!PrepareRun(emu)) return;
+    Next next;
+    do {
+      next = React(emu, CallEngine(emu));
+    } while (next == Next::EngineAgain && !emu.inputEnded);
+    if (next != Next::StepAgain || emu.inputEnded) return;
+    emu.singleStep = true;
+    emu.machine.breaks.stepCount = 1;
+  }
+}
+
+}  // namespace
+
+void StepsCommand(Emulator& emu) {
+  Show(emu, "");
+  Show(emu, "ENTER NUMBER OF INSTRUCTIONS TILL BREAK");
+  if (ReadValueInto(emu, emu.stepsCount, 5, ValueForm::Count) == kValueEnd) return;
+  emu.machine.breaks.stepCount = emu.stepsCount;
+}
+
+void RunCommand(Emulator& emu) { RunUntilPrompt(emu); }
+
+void SingleStepCommand(Emulator& emu) {
+  emu.singleStep = true;
+  emu.machine.breaks.stepCount = 1;
+  RunUntilPrompt(emu);
+}
+
+void ResetCommand(Emulator& emu) {
+  Show(emu, "");
+  Reset(emu.machine);
+  // Reset abandons a suspended IN, so there is no longer an input to ask for.
+  emu.inputPending = false;
+}
+
+}  // namespace quarn

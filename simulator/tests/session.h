@@ -1,0 +1,143 @@
+// Plays a whole quarnemu session from a script, as if typed, and gives back the console transcript
+// and the state the session left. Piped input is echoed after its prompt, so a transcript reads like
+// the screen. Load files and other fixtures go into a fresh folder per test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "simulator/commands.h"
+#include "simulator/dialogue.h"
+#include "simulator/emulator.h"
+
+namespace quarn::testing {
+
+struct Played {
+  std::string transcript;
+  std::unique_ptr<Emulator> emu;
+  int status = -1;
+};
+
+inline Played Play(const std::string& script, KeyHook key = {}) {
+  Played played;
+  played.emu = std::make_unique<Emulator>();
+  Emulator& emu = *played.emu;
+  std::string input = script;
+  char* output = nullptr;
+  std::size_t size = 0;
+  emu.console.in = input.empty() ? std::fopen("/dev/null", "r") : fmemopen(input.data(), input.size(), "r");
+  emu.console.out = open_memstream(&output, &size);
+  emu.keyTest = key;
+  played.status = RunSession(emu);
+  std::fclose(emu.console.in);
+  std::fclose(emu.console.out);
+  played.transcript.assign(output, size);
+  std::free(output);
+  return played;
+}
+
+// Lines of the screen, each ended.
+inline std::string Screen(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) (text += line) += '\n';
+  return text;
+}
+
+// The title and the mode question answered with `mode`, up to the line naming the mode.
+inline std::string Opening(char mode = '0') {
+  return Screen({"", "", "", "",
+                 "                        SIMULATION OF THE QRXQUARN",
+                 "                        VERSION #   1.6",
+                 "", "", "",
+                 "   0 - MICROPROCESSOR MODE (ADDR 0-1535, OFF CHIP)",
+                 "   1 - MICROCOMPUTER  MODE (ADDR 0-1535, ON  CHIP)",
+                 "",
+                 std::string("ENTER VALUE TO SELECT MODE OF OPERATION ") + mode,
+                 "",
+                 mode == '1' ? "YOU ARE IN THE MICROCOMPUTER MODE (ADDR 0-1535,          ON CHIP)"
+                             : "YOU ARE IN THE MICROPROCESSOR MODE (ADDR 0-1535,         OFF CHIP)"});
+}
+
+inline std::string Prompt(std::string_view typed) {
+  return Screen({"", std::string("ENTER COMMAND (HELP=<CR>):  ") + std::string(typed)});
+}
+
+// Plays `commands` after choosing mode 0 and running `prepare` on the fresh machine (a program put
+// into memory, a breakpoint set), ending with Q; gives back what the screen showed between the
+// opening and the final Q.
+inline Played PlayCommands(const std::string& commands,
+                           const std::function<void(Machine&)>& prepare = {}, KeyHook key = {}) {
+  Played played;
+  played.emu = std::make_unique<Emulator>();
+  Emulator& emu = *played.emu;
+  char* output = nullptr;
+  std::size_t size = 0;
+  std::string mode = "0\n";
+  std::string script = commands + "Q\n";
+  emu.console.in = fmemopen(mode.data(), mode.size(), "r");
+  emu.console.out = open_memstream(&output, &size);
+  emu.keyTest = key;
+  EXPECT_TRUE(StartSession(emu));
+  FinishLine(emu);
+  std::fclose(emu.console.in);
+  std::fflush(emu.console.out);
+  std::size_t opened = size;
+  if (prepare) prepare(emu.machine);
+  emu.console.in = fmemopen(script.data(), script.size(), "r");
+  CommandLoop(emu);
+  EndSession(emu);
+  std::fclose(emu.console.in);
+  std::fclose(emu.console.out);
+  std::string transcript(output, size);
+  std::free(output);
+  EXPECT_EQ(transcript.substr(0, opened), Opening());
+  std::string quit = Prompt("Q");
+  EXPECT_TRUE(emu.quit) << "the script did not reach its final Q";
+  if (transcript.size() >= opened + quit.size() &&
+      transcript.compare(transcript.size() - quit.size(), quit.size(), quit) == 0)
+    played.transcript = transcript.substr(opened, transcript.size() - opened - quit.size());
+  else
+    played.transcript = transcript.substr(opened);
+  return played;
+}
+
+// Program words from `origin` on, put straight into program memory.
+inline std::function<void(Machine&)> Program(int origin, std::initializer_list<int> words) {
+  std::vector<int> copy(words);
+  return [origin, copy](Machine& m) {
+    int address = origin;
+    for (int word : copy) m.program[static_cast<std::size_t>(address++)] = static_cast<int16_t>(word);
+  };
+}
+
+// A test folder of its own, removed afterwards.
+class FolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quarn-emu-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous_), 0);
+    std::system(("rm -rf " + folder_).c_str());
+  }
+  static void Make(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  std::string folder_;
+  char previous_[4096];
+};
+
+}  // namespace quarn::testing
