@@ -1,0 +1,179 @@
+// The driver of quarnmac: the start-up, the two passes over every module of the source, and the
+// end of the run. Pass 1 only sizes the sections and values the symbols; everything the user sees
+// comes from pass 2.
+#include "assembler/assembler.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::string_view kBanner = "QUARN FAMILY MACRO ASSEMBLER   PC2.1 84.107";
+const Name kMacroKeyword = MakeName("$MACRO");
+const Name kEndKeyword = MakeName("$END");
+
+bool OpenOutputs(Assembler& as) {
+  IoError error;
+  if (!CreateOutput(as.object, as.objectName, error) ||
+      !CreateOutput(as.listing, as.listingName, error)) {
+    WriteLine(as.console, IoErrorText(error));
+    return false;
+  }
+  as.listingNull = IsNullDevice(as.listingName);
+  std::string temp = CreationPath("$TEMP.DAT");
+  as.temp = std::fopen(temp.c_str(), "w+b");
+  if (as.temp == nullptr) {
+    WriteLine(as.console, IoErrorText(SystemError("$TEMP.DAT")));
+    return false;
+  }
+  return true;
+}
+
+void ReleaseWorkFiles(Assembler& as) {
+  if (as.temp != nullptr) std::fclose(as.temp);
+  as.temp = nullptr;
+  DeleteWorkFile(as.tempLock, "$TEMP.DAT");
+  DeleteWorkFile(as.macroStoreLock, "$NLIB.DAT");
+}
+
+void CloseAllLevels(Assembler& as) {
+  for (int level = 0; level < kSourceLevels; ++level) CloseSourceLevel(as, level);
+  as.level = 0;
+  as.copyPending = false;
+}
+
+// One module of one pass: its lines up to END or the end of the main source.
+void AssembleModule(Assembler& as) {
+  if (as.pass == Pass::One) {
+    ResetModule(as);
+  } else {
+    StartModulePass2(as);
+  }
+  while (!as.fatal && ReadSourceLine(as)) {
+    ProcessStatement(as);
+    if (as.pass == Pass::Two) {
+      if (!as.selfListed && ((as.listThisLine && as.listingOn) || as.diagnosticCount > 0))
+        ListLine(as, true, as.form, as.location, as.lineValue);
+      ListDiagnostics(as);
+    }
+    EnterPendingCopy(as);
+    LeaveEndedCopies(as);
+    if (as.endSeen || SourceAtEnd(as)) break;
+  }
+  if (as.pass == Pass::One) {
+    EndModulePass1(as);
+  } else {
+    EndModulePass2(as);
+  }
+}
+
+bool RunPass(Assembler& as, Pass pass) {
+  as.pass = pass;
+  CloseAllLevels(as);
+  if (!OpenSourceLevel(as, 0, as.sourceName)) {
+    WriteLine(as.console, "Unable to open " + as.sourceName);
+    return false;
+  }
+  as.levels[0].marker = ' ';
+  if (pass == Pass::Two && !as.firstModule) std::rewind(as.temp);
+  while (!as.fatal && !SourceAtEnd(as)) AssembleModule(as);
+  return !as.fatal;
+}
+
+}  // namespace
+
+void ProcessStatement(Assembler& as) {
+  as.listThisLine = true;
+  as.selfListed = false;
+  as.form = ValueForm::None;
+  as.lineValue = Value{};
+  as.hasLabel = false;
+  if (as.line[1] == '*') return;
+  StartLine(as);
+  ScanFields(as);
+  const Token& opcode = as.token;
+  bool named = opcode.kind == TokenKind::Symbol;
+  if (as.definitionOpen) {
+    if (named && opcode.name == kEndKeyword) as.definitionOpen = false;
+    return;
+  }
+  if (named && opcode.name == kMacroKeyword) {
+    // Until the macro language stores definitions, a definition is read past and not assembled.
+    as.definitionOpen = true;
+    return;
+  }
+  if (opcode.kind == TokenKind::Separator) {
+    DefineLabel(as);
+    as.form = ValueForm::Location;
+    return;
+  }
+  if (named && FindMacro(as, opcode.name)) return;
+  const OpcodeEntry* entry = named ? LookUpOpcode(as.opcodes, opcode.name) : nullptr;
+  if (entry != nullptr && entry->isDirective) {
+    ProcessDirective(as, entry->directive);
+    DefineLabel(as);
+    return;
+  }
+  if (entry != nullptr) {
+    if (as.pass == Pass::Two) {
+      AssembleInstruction(as, *entry);
+    } else {
+      DefineLabel(as);
+      as.location = static_cast<std::uint16_t>(as.location + InstructionSize(*entry));
+    }
+    return;
+  }
+  if (named && LookUpLibraryMacro(as, opcode.name)) return;
+  DefineLabel(as);
+  RecordDiagnostic(as, kInvalidOpcode);
+}
+
+int RunAssembler(Assembler& as, std::string_view commandTail) {
+  WriteLine(as.console, kBanner);
+  WriteLine(as.console, "");
+  RunFileDialogue(as, commandTail);
+
+  // The work files have fixed names: hold them for the whole run so that a second run in this
+  // directory waits instead of writing over ours.
+  IoError error;
+  if (!LockWorkFile(as.tempLock, "$TEMP.DAT", error) ||
+      !LockWorkFile(as.macroStoreLock, "$NLIB.DAT", error)) {
+    WriteLine(as.console, IoErrorText(error));
+    UnlockWorkFile(as.tempLock);
+    return 2;
+  }
+  if (!OpenSourceLevel(as, 0, as.sourceName)) {
+    WriteLine(as.console, "Unable to open " + as.sourceName);
+    ReleaseWorkFiles(as);
+    return 2;
+  }
+  CloseAllLevels(as);
+  if (!OpenOutputs(as)) {
+    AbandonOutput(as.object);
+    AbandonOutput(as.listing);
+    ReleaseWorkFiles(as);
+    return 2;
+  }
+  RebuildOpcodeTable(as.opcodes);
+  ResetSymbols(as.module.symbols);
+
+  as.firstModule = true;
+  bool completed = RunPass(as, Pass::One);
+  // Instruction names withdrawn in pass 1 must be back when pass 2 starts.
+  RebuildOpcodeTable(as.opcodes);
+  completed = completed && RunPass(as, Pass::Two);
+  CloseAllLevels(as);
+  ReleaseWorkFiles(as);
+
+  if (!completed) {
+    AbandonOutput(as.object);
+    AbandonOutput(as.listing);
+    return 2;
+  }
+  if (!CommitOutput(as.object, error) || !CommitOutput(as.listing, error)) {
+    WriteLine(as.console, IoErrorText(error));
+    AbandonOutput(as.listing);
+    return 2;
+  }
+  return as.anyErrors ? 1 : 0;
+}
+
+}  // namespace quarn

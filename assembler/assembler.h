@@ -1,0 +1,331 @@
+// The run-wide record of quarnmac and the operations its units offer one another. One Assembler
+// lives for one run; every operation takes it first, so that a test can run the program twice in
+// one process. Module state sits beside the run state because pass 2 of a single-module source
+// reuses what pass 1 left in the tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/textfile.h"
+#include "platform/worklock.h"
+
+namespace quarn {
+
+using Name = std::array<char, 6>;   // symbols, sections, opcodes: blank-padded
+using Ident = std::array<char, 8>;  // module identifiers
+
+Name MakeName(std::string_view text);
+inline constexpr Ident kNoIdentifier = {'N', 'O', '$', 'I', 'D', 'T', ' ', ' '};
+inline constexpr int kBuckets = 61;
+inline constexpr int kLineColumns = 60;
+inline constexpr int kSourceLevels = 11;
+inline constexpr int kMaxLineDiagnostics = 10;
+
+// Shared by the opcode, symbol and macro tables.
+int NameHash(const Name& name);
+
+// ---- diagnostics (codes index the message table; below 10 they are warnings) ----
+enum Diagnostic : std::uint8_t {
+  kCendAssumed = 0, kDendAssumed, kDsegAssumed, kSymbolTruncated, kStringTruncated,
+  kTrailingOperands, kPendAssumed, kByteValueTruncated, kAddressTruncated, kNullString,
+  kLastWarning, kAbsoluteValueRequired, kDisplacementTooBig, kInvalidExpression,
+  kOutOfBounds, kDuplicateDefinition, kInvalidRelocationType, kInvalidOpcode, kInvalidOption,
+  kInvalidRegisterValue, kInvalidSymbol, kValueTruncated, kRefAndDef, kCopyOpenError,
+  kExpressionSyntaxError, kInvalidAbsoluteDirective, kLabelRequired, kBlankMissing,
+  kCommaMissing, kCopyFilenameMissing, kIndirectMissing, kSymbolRequired, kOperandMissing,
+  kRegisterRequired, kOpenQuoteMissing, kCloseQuoteMissing, kCloseParenthesisMissing,
+  kStringRequired, kPassConflict, kSyntaxError, kUndefinedSymbol, kDivideByZero,
+  kIllegalShiftCount, kCannotIndexByZero, kMacroLineTooLong, kLongQualifier,
+  kTooManyMacroVariables, kInvalidMacroQualifier, kVariableAlreadyDefined, kLabelNotDefined,
+  kNoLabelSpecified, kIfLevelExceeded, kMacroProgramError1, kMacroProgramError2,
+  kMacroProgramError3, kMacroProgramError4, kMacroProgramError5, kMacroProgramError6,
+  kLibraryMemberNotMacro, kLibraryMemberIncomplete, kLibraryPrefixInvalid, kDiagnosticCount
+};
+inline constexpr int kFirstError = 10;
+extern const char* const kMessageTexts[kDiagnosticCount];
+
+// ---- the built-in tables ----
+enum class Directive : std::uint8_t {
+  AORG, RORG, DORG, BSS, BES, DSEG, DEND, CSEG, CEND, PSEG, PEND, TITL, IDT, LIST, UNL, PAGE,
+  DATA, TEXT, EQU, DEF, REF, SREF, LOAD, END, COPY, OPTION, MLIB
+};
+
+struct OpcodeEntry {
+  Name name{};
+  bool isDirective = false;
+  Directive directive = Directive::AORG;
+  std::uint8_t instructionClass = 0;
+  std::uint16_t opcode = 0;
+  int next = -1;
+};
+
+struct OpcodeTable {
+  std::vector<OpcodeEntry> entries;
+  std::array<int, kBuckets> buckets{};
+};
+
+void InsertDirectives(OpcodeTable& table);
+void InsertInstructions(OpcodeTable& table);
+void RebuildOpcodeTable(OpcodeTable& table);
+const OpcodeEntry* LookUpOpcode(const OpcodeTable& table, const Name& name);  // null: not found
+int InstructionSize(const OpcodeEntry& entry);
+
+// ---- sections and symbols ----
+enum class SectionKind : std::uint8_t { Program, Data, Common };
+
+struct Section {
+  SectionKind kind = SectionKind::Program;
+  Name name{};
+  std::uint16_t size = 0;    // high-water mark of its location counter
+  std::uint16_t number = 0;  // common number, given at the pass-2 module start
+};
+
+enum class Relocation : std::uint8_t { Absolute, External, Relocatable };
+
+// An expression's result; `section` is an index into Module::sections, or for an external the
+// symbol's reference number.
+struct Value {
+  std::int32_t value = 0;
+  bool defined = true;
+  Relocation relocation = Relocation::Absolute;
+  int section = 0;
+};
+
+enum class SymbolKind : std::uint8_t { Undefined, Defined, External, Predefined };
+
+struct Symbol {
+  Name name{};
+  SymbolKind kind = SymbolKind::Undefined;
+  bool absolute = true;
+  bool isUnsigned = true;
+  bool exported = false;
+  bool secondary = false;
+  bool definedInPass2 = false;
+  std::uint16_t value = 0;
+  std::uint16_t referenceNumber = 0;
+  int section = 0;
+  int next = -1;
+  int references = -1;  // newest cross-reference entry
+};
+
+struct CrossReference {
+  char marker = ' ';
+  std::uint16_t line = 0;
+  bool definition = false;
+  int next = -1;
+};
+
+struct SymbolTable {
+  std::vector<Symbol> symbols;
+  std::array<int, kBuckets> buckets{};
+  std::vector<CrossReference> references;
+};
+
+// ---- the scanner ----
+enum class CharClass : std::uint8_t { Blank, Letter, Digit, Other, End };
+
+enum class TokenKind : std::uint8_t {
+  Separator, Number, Symbol, QualifiedSymbol, Location, Plus, Minus, DoublePlus, DoubleMinus,
+  Times, Divide, Equal, NotEqual, Greater, Less, Ampersand, LeftParen, RightParen, Comma,
+  BackQuote, At, Complement, Invalid
+};
+
+struct Token {
+  TokenKind kind = TokenKind::Separator;
+  int column = 0;
+  std::int32_t number = 0;
+  Name name{};
+  std::array<char, 2> qualifier{};
+};
+
+// ---- the source stack ----
+struct SourceLevel {
+  TextReader reader;
+  bool open = false;
+  bool hasNext = false;  // a line is waiting: the level is not at its end
+  std::array<char, kLineColumns> next{};
+  std::uint16_t lineNumber = 0;
+  char marker = ' ';
+};
+
+enum class ValueForm : std::uint8_t { None, Location, LocationWord, LocationByte, Value };
+
+enum class Pass : std::uint8_t { One, Two };
+
+// One module's state. Kept whole between the passes when the source holds only one module.
+struct Module {
+  Ident identifier = kNoIdentifier;
+  std::array<bool, 6> options{};  // N S X D T B, in summary order
+  std::vector<Section> sections;  // creation order; index 0 is the program section
+  std::vector<int> sectionOrder;  // the section list order
+  std::vector<Name> loads;        // newest first
+  std::vector<std::string> libraries;
+  SymbolTable symbols;
+};
+
+enum Option { kOptionN, kOptionS, kOptionX, kOptionD, kOptionT, kOptionB };
+
+struct Assembler {
+  Console console;
+  Pass pass = Pass::One;
+  bool firstModule = true;
+  bool fatal = false;
+  bool anyErrors = false;
+  std::string sourceName, listingName, objectName;
+  OpcodeTable opcodes;
+  Module module;
+
+  // work files
+  WorkFileLock tempLock, macroStoreLock;
+  std::FILE* temp = nullptr;
+
+  // source stack: levels[0] is the main file
+  std::array<SourceLevel, kSourceLevels> levels;
+  int level = 0;
+  char nextMarker = 'A';
+  bool copyPending = false;  // a COPY opened levels[level + 1]; it becomes current after the line
+
+  // location state
+  std::uint16_t location = 0;
+  bool absoluteMode = false;
+  std::uint16_t absoluteHighWater = 0;
+  int currentSection = 0;
+  bool definitionOpen = false;  // between "$MACRO" and "$END"
+
+  // the line being assembled: columns 1 to 60 at line[1..60]
+  std::array<char, kLineColumns + 2> line{};
+  int column = 0;
+  char character = ' ';
+  CharClass charClass = CharClass::End;
+  bool compression = true;
+  bool comparison = false;
+  Token token;
+  Name label{};
+  bool hasLabel = false;
+  bool labelConsumed = false;
+  bool listThisLine = true;
+  bool selfListed = false;  // the statement listed its own lines
+  bool endSeen = false;     // END ended the module
+  ValueForm form = ValueForm::None;
+  Value lineValue;
+  std::array<std::uint8_t, kMaxLineDiagnostics> diagnostics{};
+  int diagnosticCount = 0;
+
+  // object writer
+  OutputFile object;
+  std::array<char, 81> record{};
+  int recordColumn = 1;
+  std::uint16_t checksum = 0;
+  std::uint16_t sequence = 0;
+  bool bytePending = false;
+  std::uint8_t pendingByte = 0;
+  bool loadAddressDue = false;
+  bool objectEnabled = true;
+  std::uint16_t nextReference = 0;
+
+  // listing
+  OutputFile listing;
+  bool listingOn = true;
+  bool listingNull = false;  // nothing to format when the listing is the null device
+  std::uint16_t page = 0;
+  int pageLines = 100;
+  std::array<char, 50> subtitle{};
+  std::array<char, 8> time{}, date{};
+  int errors = 0, warnings = 0;
+  std::uint16_t lastErrorLine = 0;
+  char lastErrorMarker = ' ';
+};
+
+// ---- assemble: the driver ----
+int RunAssembler(Assembler& as, std::string_view commandTail);
+bool ReadSourceLine(Assembler& as);  // the next line of the current level into the line buffer
+void LeaveEndedCopies(Assembler& as);
+bool SourceAtEnd(const Assembler& as);
+void ProcessStatement(Assembler& as);
+
+// ---- extern1: file names, source levels, work files ----
+void RunFileDialogue(Assembler& as, std::string_view commandTail);
+bool OpenSourceLevel(Assembler& as, int level, std::string_view name);
+void CloseSourceLevel(Assembler& as, int level);
+void EnterPendingCopy(Assembler& as);
+bool RequestWorkPacket(Assembler& as, std::size_t length);
+
+// ---- general1: characters, tokens, fields ----
+void StartLine(Assembler& as);
+void NextCharacter(Assembler& as);
+void NextToken(Assembler& as);
+void ScanFields(Assembler& as);
+bool IsSeparatorOrComma(const Assembler& as);
+void SkipToComma(Assembler& as);
+bool ExpectOperand(Assembler& as);
+bool CanStartExpression(TokenKind kind);
+
+// ---- general2: expressions and symbols ----
+Value EvaluateExpression(Assembler& as);
+void RecordDiagnostic(Assembler& as, Diagnostic code);
+int FindSymbol(const SymbolTable& table, const Name& name);
+int InsertSymbol(SymbolTable& table, const Symbol& symbol);
+int LookUpSymbol(Assembler& as, const Name& name, bool asDefinition);
+void DefineLabel(Assembler& as);
+void DeclareSymbol(Assembler& as, Directive directive, const Name& name);
+void ResetSymbols(SymbolTable& table);  // keeps only the predefined symbols
+void InsertPredefinedSymbols(SymbolTable& table);
+bool IsPass2(const Assembler& as);
+
+// ---- pass11 / pass22: module start and end, the summaries between the passes ----
+void ResetModule(Assembler& as);
+void EndModulePass1(Assembler& as);
+void StartModulePass2(Assembler& as);
+void EndModulePass2(Assembler& as);
+void WriteModuleSummary(Assembler& as);
+bool ReadModuleSummary(Assembler& as);
+
+// ---- instructions and directives ----
+void AssembleInstruction(Assembler& as, const OpcodeEntry& entry);
+void ProcessDirective(Assembler& as, Directive directive);
+int SelectSection(Assembler& as, SectionKind kind, const Name& name);
+void UpdateHighWater(Assembler& as);
+
+// ---- macro hooks: definitions and calls come with the macro language ----
+bool FindMacro(Assembler& as, const Name& name);
+bool LookUpLibraryMacro(Assembler& as, const Name& name);
+void DeclareLibrary(Assembler& as, std::string_view prefix);
+
+// ---- inter: the object writer and the listing ----
+void WriteObjectHeader(Assembler& as);
+void WriteItem(Assembler& as, char tag, std::uint16_t w1);
+void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2);
+void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2, std::uint16_t w3);
+void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name);
+void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name,
+                    std::uint16_t number);
+void WriteDataWord(Assembler& as, const Value& value);
+void WriteFieldWord(Assembler& as, std::uint16_t word, const Value& field, std::uint16_t mask);
+void WriteByte(Assembler& as, std::uint8_t byte);
+void FlushByte(Assembler& as);
+void WriteLoadAddressIfDue(Assembler& as);
+void MakeLoadAddressDue(Assembler& as);
+void WriteEndOfModule(Assembler& as);
+void CloseRecord(Assembler& as);
+
+void ListLine(Assembler& as, bool withSource, ValueForm form, std::uint16_t location,
+              const Value& value);
+void ListDiagnostics(Assembler& as);
+void ListLineIfWanted(Assembler& as, ValueForm form, std::uint16_t location, const Value& value);
+void NewPage(Assembler& as);
+void WriteListingLine(Assembler& as, std::string_view text);  // counts toward the page
+void WriteSummaryLine(Assembler& as);
+void WriteUndefinedSymbols(Assembler& as);
+void WriteCrossReference(Assembler& as);
+char RelocationMark(const Assembler& as, const Value& value);
+void AppendDecimal4(std::string& out, unsigned value);
+void AppendHex4(std::string& out, unsigned value);
+
+}  // namespace quarn

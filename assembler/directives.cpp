@@ -1,0 +1,574 @@
+// The directives: sections and origins, reservations, equates, data and text, the module's names
+// (IDT, TITL, DEF, REF, SREF, LOAD), listing controls, OPTION, COPY, MLIB and END. One handler per
+// directive serves both passes: diagnostics are recorded only in pass 2, and object records and
+// listing lines are written only there.
+#include <algorithm>
+
+#include "assembler/assembler.h"
+
+namespace quarn {
+namespace {
+
+const Name kBlankCommon = MakeName("$BLANK");
+const Name kDataName = MakeName("$DATA");
+
+bool Pass2(const Assembler& as) { return as.pass == Pass::Two; }
+
+void CheckTrailing(Assembler& as) {
+  if (as.token.kind != TokenKind::Separator) RecordDiagnostic(as, kTrailingOperands);
+}
+
+// The raw-text directives look at the characters after their operand's closing quote.
+void CheckTrailingCharacters(Assembler& as) {
+  if (as.charClass != CharClass::Blank && as.charClass != CharClass::End)
+    RecordDiagnostic(as, kTrailingOperands);
+}
+
+void SetForm(Assembler& as, ValueForm form) { as.form = form; }
+
+// Pass 2 starts writing afresh wherever the location state changed.
+void RestartObjectOutput(Assembler& as) {
+  if (!Pass2(as)) return;
+  as.objectEnabled = true;
+  MakeLoadAddressDue(as);
+}
+
+// A quoted operand of fixed width: the text up to the next quote, no doubling, blanks kept.
+bool ReadQuotedField(Assembler& as, std::size_t width, std::string& text) {
+  text.clear();
+  if (as.character != '\'') {
+    RecordDiagnostic(as, as.charClass == CharClass::End ? kStringRequired : kOpenQuoteMissing);
+    return false;
+  }
+  as.compression = false;
+  NextCharacter(as);
+  while (as.charClass != CharClass::End && as.character != '\'') {
+    text += as.character;
+    NextCharacter(as);
+  }
+  if (as.charClass == CharClass::End) RecordDiagnostic(as, kCloseQuoteMissing);
+  as.compression = true;
+  NextCharacter(as);
+  if (text.size() > width) {
+    RecordDiagnostic(as, kStringTruncated);
+    text.resize(width);
+  } else if (text.empty()) {
+    RecordDiagnostic(as, kNullString);
+  }
+  CheckTrailingCharacters(as);
+  return true;
+}
+
+int FindSection(const Module& module, SectionKind kind, const Name& name) {
+  for (int i = 0; i < static_cast<int>(module.sections.size()); ++i) {
+    const Section& section = module.sections[i];
+    if (section.kind == kind && (kind != SectionKind::Common || section.name == name)) return i;
+  }
+  return -1;
+}
+
+// The section list keeps program, data, blank common, then named commons in order of appearance.
+int CreateSection(Module& module, SectionKind kind, const Name& name) {
+  module.sections.push_back({kind, name, 0, 0});
+  int index = static_cast<int>(module.sections.size()) - 1;
+  auto position = module.sectionOrder.end();
+  if (kind == SectionKind::Data) {
+    position = module.sectionOrder.begin() + 1;
+  } else if (name == kBlankCommon) {
+    position = std::find_if(module.sectionOrder.begin(), module.sectionOrder.end(), [&](int i) {
+      return module.sections[i].kind == SectionKind::Common;
+    });
+  }
+  module.sectionOrder.insert(position, index);
+  return index;
+}
+
+void Origin(Assembler& as, Directive directive) {
+  SetForm(as, ValueForm::Location);
+  bool empty = as.token.kind == TokenKind::Separator;
+  if (directive == Directive::AORG) {
+    UpdateHighWater(as);
+    std::uint16_t target = as.absoluteHighWater;
+    if (!empty) {
+      Value value = EvaluateExpression(as);
+      CheckTrailing(as);
+      if (value.relocation != Relocation::Absolute || !value.defined) {
+        RecordDiagnostic(as, kAbsoluteValueRequired);
+        return;
+      }
+      target = static_cast<std::uint16_t>(value.value);
+    }
+    as.location = target;
+    as.absoluteMode = true;
+    RestartObjectOutput(as);
+    return;
+  }
+  if (directive == Directive::RORG) {
+    if (empty) {
+      UpdateHighWater(as);
+      as.absoluteMode = false;
+      as.location = as.module.sections[as.currentSection].size;
+      RestartObjectOutput(as);
+      return;
+    }
+    Value value = EvaluateExpression(as);
+    CheckTrailing(as);
+    if (!value.defined || (value.relocation == Relocation::Relocatable &&
+                           value.section != as.currentSection)) {
+      RecordDiagnostic(as, kInvalidExpression);
+      return;
+    }
+    UpdateHighWater(as);
+    if (as.absoluteMode) {
+      as.absoluteMode = false;
+      if (value.relocation == Relocation::Absolute) as.currentSection = 0;
+    }
+    as.location = static_cast<std::uint16_t>(value.value);
+    RestartObjectOutput(as);
+    return;
+  }
+  // DORG: labels and locations go on, but nothing reaches the object file.
+  if (empty) {
+    RecordDiagnostic(as, kInvalidExpression);
+    return;
+  }
+  Value value = EvaluateExpression(as);
+  CheckTrailing(as);
+  if (!value.defined || value.relocation == Relocation::External) {
+    RecordDiagnostic(as, kInvalidExpression);
+    return;
+  }
+  UpdateHighWater(as);
+  if (Pass2(as)) FlushByte(as);
+  as.absoluteMode = value.relocation == Relocation::Absolute;
+  if (value.relocation == Relocation::Relocatable) as.currentSection = value.section;
+  as.location = static_cast<std::uint16_t>(value.value);
+  as.objectEnabled = false;
+  as.loadAddressDue = false;
+}
+
+void Reserve(Assembler& as, Directive directive) {
+  std::int32_t size = 0;
+  if (as.token.kind == TokenKind::Separator) {
+    RecordDiagnostic(as, kInvalidExpression);
+  } else {
+    Value value = EvaluateExpression(as);
+    CheckTrailing(as);
+    if (value.relocation != Relocation::Absolute || !value.defined || value.value < 0 ||
+        as.location + static_cast<std::int64_t>(value.value) > 0xFFFF) {
+      RecordDiagnostic(as, kInvalidExpression);
+    } else {
+      size = value.value;
+    }
+  }
+  if (directive == Directive::BES) as.location = static_cast<std::uint16_t>(as.location + size);
+  DefineLabel(as);
+  std::uint16_t shown = as.location;
+  if (directive == Directive::BSS) as.location = static_cast<std::uint16_t>(as.location + size);
+  if (!Pass2(as)) return;
+  ListLineIfWanted(as, ValueForm::Location, shown, Value{});
+  if (size != 0) MakeLoadAddressDue(as);
+}
+
+void Equate(Assembler& as) {
+  bool empty = as.token.kind == TokenKind::Separator;
+  Value value = EvaluateExpression(as);
+  CheckTrailing(as);
+  as.labelConsumed = true;
+  SymbolTable& table = as.module.symbols;
+  auto word = static_cast<std::uint16_t>(value.value);
+  bool absolute = value.relocation != Relocation::Relocatable;
+  if (!Pass2(as)) {
+    if (!as.hasLabel) return;
+    int index = FindSymbol(table, as.label);
+    if (index < 0) {
+      Symbol symbol;
+      symbol.name = as.label;
+      index = InsertSymbol(table, symbol);
+    }
+    Symbol& symbol = table.symbols[index];
+    if (symbol.kind == SymbolKind::External || symbol.kind == SymbolKind::Predefined) return;
+    symbol.kind = SymbolKind::Defined;
+    symbol.value = word;
+    symbol.absolute = absolute;
+    symbol.section = absolute ? 0 : value.section;
+    symbol.isUnsigned = value.value >= 0;
+    return;
+  }
+  SetForm(as, ValueForm::Value);
+  as.lineValue = value;
+  if (!as.hasLabel) RecordDiagnostic(as, kLabelRequired);
+  if (empty) {
+    RecordDiagnostic(as, kOperandMissing);
+  } else {
+    if (value.value < -32768 || value.value > 65535) RecordDiagnostic(as, kValueTruncated);
+    if (!value.defined) RecordDiagnostic(as, kInvalidExpression);
+  }
+  if (!as.hasLabel) return;
+  Symbol& symbol = table.symbols[LookUpSymbol(as, as.label, true)];
+  if (symbol.kind != SymbolKind::Defined) {
+    RecordDiagnostic(as, kInvalidExpression);
+    return;
+  }
+  if (symbol.value != word || symbol.absolute != absolute ||
+      (!absolute && symbol.section != value.section))
+    RecordDiagnostic(as, kPassConflict);
+  symbol.definedInPass2 = true;
+}
+
+void Data(Assembler& as) {
+  // Every operand may be empty, so a 60-column line holds at most one word per column.
+  std::array<Value, kLineColumns + 1> values;
+  int count = 0;
+  if (Pass2(as)) WriteLoadAddressIfDue(as);
+  DefineLabel(as);
+  for (;;) {
+    Value value;
+    if (IsSeparatorOrComma(as)) {
+      RecordDiagnostic(as, kOperandMissing);
+    } else {
+      value = EvaluateExpression(as);
+      if (value.value < -32768 || value.value > 65535) RecordDiagnostic(as, kValueTruncated);
+    }
+    if (count < static_cast<int>(values.size())) values[count++] = value;
+    SkipToComma(as);
+    if (as.token.kind != TokenKind::Comma) break;
+    NextToken(as);
+  }
+  std::uint16_t start = as.location;
+  as.location = static_cast<std::uint16_t>(as.location + count);
+  if (!Pass2(as)) return;
+  for (int i = 0; i < count; ++i) WriteDataWord(as, values[i]);
+  if (as.listingOn || as.diagnosticCount > 0) {
+    ListLine(as, true, ValueForm::LocationWord, start, values[0]);
+    if (!as.module.options[kOptionD])
+      for (int i = 1; i < count; ++i)
+        ListLine(as, false, ValueForm::LocationWord, static_cast<std::uint16_t>(start + i), values[i]);
+  }
+  as.selfListed = true;
+}
+
+void Text(Assembler& as) {
+  bool negative = false;
+  if (as.character == '-') {
+    negative = true;
+    NextCharacter(as);
+  }
+  std::string bytes;
+  if (as.character != '\'') {
+    RecordDiagnostic(as, as.charClass == CharClass::End ? kStringRequired : kOpenQuoteMissing);
+  } else {
+    as.compression = false;
+    NextCharacter(as);
+    for (;;) {
+      if (as.charClass == CharClass::End) {
+        RecordDiagnostic(as, kCloseQuoteMissing);
+        break;
+      }
+      if (as.character == '\'') {
+        if (as.column < kLineColumns && as.line[as.column + 1] == '\'') {
+          NextCharacter(as);
+        } else {
+          as.compression = true;
+          NextCharacter(as);
+          break;
+        }
+      }
+      bytes += as.character;
+      NextCharacter(as);
+    }
+    as.compression = true;
+    if (bytes.empty()) RecordDiagnostic(as, kNullString);
+    CheckTrailingCharacters(as);
+  }
+  std::size_t characters = bytes.size();
+  if (bytes.size() % 2 != 0) bytes += ' ';
+  if (negative && !bytes.empty()) {
+    auto last = static_cast<unsigned char>(bytes.back());
+    bytes.back() = static_cast<char>(last == 0 ? 0 : 256 - last);
+  }
+  std::uint16_t start = as.location;
+  auto words = static_cast<std::uint16_t>((characters + 1) / 2);
+  if (Pass2(as)) WriteLoadAddressIfDue(as);
+  DefineLabel(as);
+  as.location = static_cast<std::uint16_t>(as.location + words);
+  if (!Pass2(as)) return;
+  for (char byte : bytes) WriteByte(as, static_cast<std::uint8_t>(byte));
+  if (as.listingOn || as.diagnosticCount > 0) {
+    auto byteValue = [&](std::size_t i) {
+      Value value;
+      value.value = static_cast<unsigned char>(bytes[i]);
+      return value;
+    };
+    if (as.module.options[kOptionT]) {
+      ListLine(as, true, bytes.empty() ? ValueForm::None : ValueForm::LocationByte, start,
+               bytes.empty() ? Value{} : byteValue(0));
+    } else {
+      ListLine(as, true, ValueForm::None, start, Value{});
+      for (std::size_t i = 0; i < bytes.size(); ++i)
+        ListLine(as, false, ValueForm::LocationByte, static_cast<std::uint16_t>(start + i / 2),
+                 byteValue(i));
+    }
+  }
+  as.selfListed = true;
+}
+
+void Identify(Assembler& as) {
+  std::string text;
+  if (!ReadQuotedField(as, 8, text) || text.empty() || Pass2(as)) return;
+  // The first IDT of a module wins.
+  if (as.module.identifier != kNoIdentifier) return;
+  as.module.identifier.fill(' ');
+  std::copy(text.begin(), text.end(), as.module.identifier.begin());
+}
+
+void Title(Assembler& as) {
+  as.listThisLine = false;
+  SetForm(as, ValueForm::Location);
+  std::string text;
+  if (!ReadQuotedField(as, 50, text) || !Pass2(as)) return;
+  as.subtitle.fill(' ');
+  std::copy(text.begin(), text.end(), as.subtitle.begin());
+}
+
+void CommonSection(Assembler& as) {
+  SetForm(as, ValueForm::Location);
+  Name name = kBlankCommon;
+  if (as.character == '\'') {
+    std::string text;
+    ReadQuotedField(as, 6, text);
+    if (!text.empty()) name = MakeName(text);
+  } else if (as.charClass != CharClass::End) {
+    RecordDiagnostic(as, kStringRequired);
+  }
+  SelectSection(as, SectionKind::Common, name);
+}
+
+void EndSection(Assembler& as, Directive directive) {
+  SetForm(as, ValueForm::Location);
+  DefineLabel(as);
+  if (Pass2(as)) {
+    if (as.absoluteMode) {
+      RecordDiagnostic(as, kInvalidAbsoluteDirective);
+    } else {
+      switch (as.module.sections[as.currentSection].kind) {
+        case SectionKind::Program:
+          if (directive != Directive::PEND) RecordDiagnostic(as, kPendAssumed);
+          break;
+        case SectionKind::Data:
+          if (directive != Directive::DEND) RecordDiagnostic(as, kDendAssumed);
+          break;
+        case SectionKind::Common:
+          if (directive != Directive::CEND) RecordDiagnostic(as, kCendAssumed);
+          break;
+      }
+    }
+  }
+  SelectSection(as, SectionKind::Program, Name{});
+}
+
+// DEF, REF, SREF and LOAD: symbols separated by commas.
+void NameList(Assembler& as, Directive directive) {
+  for (;;) {
+    if (as.token.kind == TokenKind::Symbol) {
+      if (directive == Directive::LOAD) {
+        if (!Pass2(as)) as.module.loads.insert(as.module.loads.begin(), as.token.name);
+      } else {
+        DeclareSymbol(as, directive, as.token.name);
+      }
+    } else {
+      RecordDiagnostic(as, kSymbolRequired);
+      if (as.token.kind == TokenKind::Separator) return;
+    }
+    NextToken(as);
+    if (as.token.kind == TokenKind::Separator) return;
+    if (as.token.kind != TokenKind::Comma) {
+      RecordDiagnostic(as, kCommaMissing);
+      while (!IsSeparatorOrComma(as)) NextToken(as);
+      if (as.token.kind == TokenKind::Separator) return;
+    }
+    NextToken(as);
+  }
+}
+
+void Options(Assembler& as) {
+  std::array<bool, 6>& options = as.module.options;
+  for (;;) {
+    if (as.token.kind == TokenKind::Symbol) {
+      switch (as.token.name[0]) {
+        case 'N': options[kOptionN] = true; break;
+        case 'S': options[kOptionS] = true; break;
+        case 'X': options[kOptionX] = true; break;
+        case 'D': options[kOptionD] = true; break;
+        case 'T': options[kOptionT] = true; break;
+        case 'B': options[kOptionB] = true; break;
+        case 'F': options[kOptionD] = options[kOptionT] = options[kOptionB] = false; break;
+        default: RecordDiagnostic(as, kInvalidOption); break;
+      }
+    } else {
+      RecordDiagnostic(as, kSymbolRequired);
+      if (as.token.kind == TokenKind::Separator) return;
+    }
+    NextToken(as);
+    if (as.token.kind != TokenKind::Comma) break;
+    NextToken(as);
+  }
+  CheckTrailing(as);
+}
+
+void End(Assembler& as) {
+  as.endSeen = true;
+  if (Pass2(as)) FlushByte(as);
+  if (as.token.kind != TokenKind::Symbol) {
+    CheckTrailing(as);
+    return;
+  }
+  int index = LookUpSymbol(as, as.token.name, false);
+  NextToken(as);
+  CheckTrailing(as);
+  if (!Pass2(as)) return;
+  const Symbol& symbol = as.module.symbols.symbols[index];
+  if (symbol.kind == SymbolKind::Undefined) {
+    RecordDiagnostic(as, kUndefinedSymbol);
+  } else if (symbol.kind != SymbolKind::Defined) {
+    RecordDiagnostic(as, kInvalidRelocationType);
+  } else if (symbol.absolute) {
+    WriteItem(as, '1', symbol.value);
+  } else if (as.module.sections[symbol.section].kind == SectionKind::Program) {
+    WriteItem(as, '2', symbol.value);
+  } else {
+    RecordDiagnostic(as, kInvalidRelocationType);
+  }
+}
+
+void Copy(Assembler& as) {
+  constexpr std::size_t kLongestName = 59;
+  std::string name;
+  while (as.charClass != CharClass::Blank && as.charClass != CharClass::End) {
+    if (name.size() < kLongestName) name += as.character;
+    NextCharacter(as);
+  }
+  if (name.empty()) {
+    RecordDiagnostic(as, kCopyFilenameMissing);
+    return;
+  }
+  if (as.level + 1 >= kSourceLevels || !OpenSourceLevel(as, as.level + 1, name)) {
+    RecordDiagnostic(as, kCopyOpenError);
+    return;
+  }
+  as.copyPending = true;
+}
+
+void Library(Assembler& as) {
+  SetForm(as, ValueForm::Location);
+  if (as.character != '\'') {
+    RecordDiagnostic(as, kSyntaxError);
+    return;
+  }
+  as.compression = false;
+  NextCharacter(as);
+  std::string prefix;
+  while (as.charClass != CharClass::End && as.character != '\'') {
+    if (prefix.size() < 60) prefix += as.character;
+    NextCharacter(as);
+  }
+  if (as.charClass == CharClass::End) RecordDiagnostic(as, kCloseQuoteMissing);
+  as.compression = true;
+  NextCharacter(as);
+  if (as.charClass != CharClass::Blank && as.charClass != CharClass::End) {
+    RecordDiagnostic(as, kTrailingOperands);
+    return;
+  }
+  DeclareLibrary(as, prefix);
+}
+
+}  // namespace
+
+void UpdateHighWater(Assembler& as) {
+  if (as.absoluteMode) {
+    as.absoluteHighWater = std::max(as.absoluteHighWater, as.location);
+  } else {
+    Section& section = as.module.sections[as.currentSection];
+    section.size = std::max(section.size, as.location);
+  }
+}
+
+int SelectSection(Assembler& as, SectionKind kind, const Name& name) {
+  if (kind == SectionKind::Common && name == kDataName) {
+    RecordDiagnostic(as, kDsegAssumed);
+    kind = SectionKind::Data;
+  }
+  Module& module = as.module;
+  int index = FindSection(module, kind, name);
+  if (index < 0) {
+    index = CreateSection(module, kind, name);
+    if (Pass2(as)) RecordDiagnostic(as, kPassConflict);
+  }
+  UpdateHighWater(as);
+  bool changed = index != as.currentSection || as.absoluteMode ||
+                 as.location != module.sections[index].size || !as.objectEnabled;
+  as.currentSection = index;
+  as.location = module.sections[index].size;
+  as.absoluteMode = false;
+  if (changed) RestartObjectOutput(as);
+  as.objectEnabled = true;
+  return index;
+}
+
+void ProcessDirective(Assembler& as, Directive directive) {
+  // The operand field starts after one blank; raw-text directives read it character by character.
+  if (as.charClass == CharClass::Blank) {
+    NextToken(as);
+  } else if (as.charClass != CharClass::End) {
+    RecordDiagnostic(as, kBlankMissing);
+  }
+  switch (directive) {
+    case Directive::IDT: SetForm(as, ValueForm::None); Identify(as); return;
+    case Directive::TITL: Title(as); return;
+    case Directive::CSEG: CommonSection(as); return;
+    case Directive::TEXT: Text(as); return;
+    case Directive::COPY: Copy(as); return;
+    case Directive::MLIB: Library(as); return;
+    default: break;
+  }
+  NextToken(as);
+  switch (directive) {
+    case Directive::AORG:
+    case Directive::RORG:
+    case Directive::DORG: Origin(as, directive); return;
+    case Directive::BSS:
+    case Directive::BES: Reserve(as, directive); return;
+    case Directive::DSEG:
+      SetForm(as, ValueForm::Location);
+      SelectSection(as, SectionKind::Data, kDataName);
+      return;
+    case Directive::PSEG:
+      SetForm(as, ValueForm::Location);
+      SelectSection(as, SectionKind::Program, Name{});
+      return;
+    case Directive::DEND:
+    case Directive::CEND:
+    case Directive::PEND: EndSection(as, directive); return;
+    case Directive::LIST:
+    case Directive::UNL:
+    case Directive::PAGE:
+      as.listThisLine = false;
+      SetForm(as, ValueForm::Location);
+      if (!Pass2(as)) return;
+      if (directive == Directive::LIST) as.listingOn = !as.module.options[kOptionN];
+      if (directive == Directive::UNL) as.listingOn = false;
+      if (directive == Directive::PAGE) as.pageLines = 100;
+      return;
+    case Directive::DATA: Data(as); return;
+    case Directive::EQU: Equate(as); return;
+    case Directive::DEF:
+    case Directive::REF:
+    case Directive::SREF: NameList(as, directive); return;
+    case Directive::LOAD: SetForm(as, ValueForm::Location); NameList(as, directive); return;
+    case Directive::END: End(as); return;
+    case Directive::OPTION: Options(as); return;
+    default: return;
+  }
+}
+
+}  // namespace quarn

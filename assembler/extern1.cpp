@@ -1,0 +1,154 @@
+// What the assembler needs of the outside world: the file-name dialogue of the command tail and the
+// prompts, the levels of the source stack that COPY opens, and the work-packet limit.
+#include <cstring>
+
+#include "assembler/assembler.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::size_t kNameLimit = 255;
+constexpr char kEndOfText = 0;
+
+struct FileEntry {
+  std::string_view prompt;
+  std::string name;
+  std::string extension;
+};
+
+// One token of the dialogue text: blanks skipped, letters upper-cased, up to a blank, ",", "." or
+// ";". The token and the character that stopped it leave the text.
+std::string TakeToken(std::string& text, char& delimiter) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string token;
+  delimiter = kEndOfText;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == ',' || c == '.' || c == ';') {
+      delimiter = c;
+      ++i;
+      break;
+    }
+    if (token.size() < kNameLimit) token += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+  text.erase(0, i);
+  return token;
+}
+
+void CopyLine(SourceLevel& source, std::string_view text) {
+  std::size_t length = text.size() < kLineColumns ? text.size() : kLineColumns;
+  std::memcpy(source.next.data(), text.data(), length);
+  std::memset(source.next.data() + length, ' ', kLineColumns - length);
+}
+
+void ReadAhead(SourceLevel& source) {
+  std::string_view text;
+  source.hasNext = NextLine(source.reader, text);
+  if (source.hasNext) CopyLine(source, text);
+}
+
+}  // namespace
+
+void RunFileDialogue(Assembler& as, std::string_view commandTail) {
+  FileEntry files[3] = {{"Source File", "NUL", "ASM"},
+                        {"Listing File", "NUL", "LST"},
+                        {"Object File", "NUL", "MPO"}};
+  std::string text(commandTail);
+  int i = 0, last = -1;
+  while (i < 3) {
+    char delimiter;
+    std::string token = TakeToken(text, delimiter);
+    if (!token.empty()) {
+      files[i].name = token;
+      if (delimiter == '.') {
+        files[i].extension = TakeToken(text, delimiter);
+      }
+      last = i++;
+      if (delimiter == ';') {
+        for (; i < 3; ++i) files[i].name = files[last].name;
+      }
+      continue;
+    }
+    if (delimiter == kEndOfText) {
+      const std::string& fallback = last >= 0 ? files[last].name : files[i].name;
+      WriteText(as.console, std::string(files[i].prompt) + " [" + fallback + "." +
+                                files[i].extension + "]: ");
+      std::optional<std::string> answer = ReadLine(as.console);
+      if (!answer || answer->empty()) {
+        files[i].name = fallback;
+        ++i;
+      } else {
+        text = *answer;
+      }
+    } else if (delimiter == ',') {
+      ++i;
+      last = -1;
+    } else {
+      WriteLine(as.console, std::string("invalid character encountered: ") + delimiter);
+      text.clear();
+    }
+  }
+  as.sourceName = files[0].name + "." + files[0].extension;
+  as.listingName = files[1].name + "." + files[1].extension;
+  as.objectName = files[2].name + "." + files[2].extension;
+}
+
+bool OpenSourceLevel(Assembler& as, int level, std::string_view name) {
+  SourceLevel& source = as.levels[level];
+  IoError error;
+  if (!OpenText(source.reader, name, error)) return false;
+  source.open = true;
+  source.lineNumber = 0;
+  ReadAhead(source);
+  return true;
+}
+
+void CloseSourceLevel(Assembler& as, int level) {
+  SourceLevel& source = as.levels[level];
+  if (source.open) CloseText(source.reader);
+  source.open = false;
+  source.hasNext = false;
+}
+
+bool ReadSourceLine(Assembler& as) {
+  SourceLevel& source = as.levels[as.level];
+  if (!source.hasNext) return false;
+  std::memcpy(as.line.data() + 1, source.next.data(), kLineColumns);
+  ReadAhead(source);
+  if (as.pass == Pass::Two) ++source.lineNumber;
+  return true;
+}
+
+void EnterPendingCopy(Assembler& as) {
+  if (!as.copyPending) return;
+  as.copyPending = false;
+  ++as.level;
+  SourceLevel& source = as.levels[as.level];
+  source.lineNumber = 0;
+  source.marker = as.nextMarker;
+  // Marker letters are never reused within a module; past "Z" the next characters serve.
+  if (as.nextMarker < '~') ++as.nextMarker;
+}
+
+void LeaveEndedCopies(Assembler& as) {
+  while (as.level > 0 && !as.levels[as.level].hasNext) {
+    CloseSourceLevel(as, as.level);
+    --as.level;
+  }
+}
+
+bool SourceAtEnd(const Assembler& as) { return as.level == 0 && !as.levels[0].hasNext; }
+
+bool RequestWorkPacket(Assembler& as, std::size_t length) {
+  constexpr std::size_t kLargestPacket = 16384;
+  if (length <= kLargestPacket) return true;
+  char text[64];
+  std::snprintf(text, sizeof text, "ERROR IN NEW$ GETTING PACKET OF LENGTH %04zX", length);
+  WriteLine(as.console, text);
+  WriteLine(as.console, "ERROR DETECTED PROGRAM HALTED");
+  as.fatal = true;
+  return false;
+}
+
+}  // namespace quarn

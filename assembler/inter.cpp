@@ -1,0 +1,531 @@
+// The two outputs of pass 2: the object writer, which packs tagged items into 80-column records with
+// their checksums and identification columns, and the listing with its pages, value fields,
+// diagnostics, undefined-symbol list and cross-reference.
+#include <algorithm>
+#include <cstring>
+
+#include "assembler/assembler.h"
+
+namespace quarn {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr std::string_view kBanner = "QUARN FAMILY MACRO ASSEMBLER   PC2.1 84.107";
+constexpr std::string_view kCreator = "ASMQUARN  PC2.1 84.107";
+constexpr int kLastItemColumn = 66;
+constexpr int kPageLength = 60;
+
+// ---- records ----
+
+void PutCharacter(Assembler& as, char c) {
+  as.record[as.recordColumn - 1] = c;
+  ++as.recordColumn;
+  as.checksum = static_cast<std::uint16_t>(as.checksum - static_cast<unsigned char>(c));
+}
+
+void PutWord(Assembler& as, std::uint16_t word) {
+  for (int shift = 12; shift >= 0; shift -= 4) PutCharacter(as, kHexDigits[(word >> shift) & 15]);
+}
+
+int ItemLength(char tag) {
+  switch (tag) {
+    case 'N': case 'E': case 'P': case '#': case '%': return 9;
+    case '!': case '&': return 13;
+    default: return 5;
+  }
+}
+
+void Reserve(Assembler& as, int length) {
+  if (as.recordColumn + length > kLastItemColumn + 1) CloseRecord(as);
+}
+
+// Columns 73 to 80: the identifier, with the sequence number written over its right end.
+void PutIdentification(Assembler& as) {
+  ++as.sequence;
+  for (int i = 0; i < 8; ++i) as.record[72 + i] = as.module.identifier[i];
+  unsigned number = as.sequence;
+  int column = 79;
+  do {
+    as.record[column--] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0 && column >= 72);
+  as.record[80] = '\n';
+  std::fwrite(as.record.data(), 1, 81, as.object.stream);
+}
+
+const Section& SectionOf(const Assembler& as, int index) { return as.module.sections[index]; }
+
+void WriteSymbolRecord(Assembler& as, const Symbol& symbol, const char* tags) {
+  if (symbol.absolute) {
+    WriteNamedItem(as, tags[0], symbol.value, symbol.name);
+  } else if (SectionOf(as, symbol.section).kind == SectionKind::Program) {
+    WriteNamedItem(as, tags[1], symbol.value, symbol.name);
+  } else {
+    WriteNamedItem(as, tags[2], symbol.value, symbol.name, SectionOf(as, symbol.section).number);
+  }
+}
+
+// ---- listing text ----
+
+void Emit(Assembler& as, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), as.listing.stream);
+}
+
+void AppendHex(std::string& out, unsigned value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 15];
+}
+
+void AppendRightAligned(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+char CurrentMarker(const Assembler& as) { return as.levels[as.level].marker; }
+std::uint16_t CurrentLine(const Assembler& as) { return as.levels[as.level].lineNumber; }
+
+char MarkOfSymbol(const Assembler& as, const Symbol& symbol) {
+  if (symbol.absolute) return ' ';
+  switch (SectionOf(as, symbol.section).kind) {
+    case SectionKind::Program: return '\'';
+    case SectionKind::Data: return '"';
+    case SectionKind::Common: return '+';
+  }
+  return ' ';
+}
+
+void StartPageIfFull(Assembler& as) {
+  if (as.pageLines >= kPageLength) NewPage(as);
+}
+
+}  // namespace
+
+void AppendDecimal4(std::string& out, unsigned value) {
+  value %= 10000;
+  out += static_cast<char>('0' + value / 1000);
+  out += static_cast<char>('0' + value / 100 % 10);
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+void AppendHex4(std::string& out, unsigned value) { AppendHex(out, value, 4); }
+
+// ---- the object writer ----
+
+void CloseRecord(Assembler& as) {
+  as.checksum = static_cast<std::uint16_t>(as.checksum - '7');
+  as.record[as.recordColumn - 1] = '7';
+  std::uint16_t checksum = as.checksum;
+  for (int i = 0; i < 4; ++i) as.record[as.recordColumn + i] = kHexDigits[(checksum >> (12 - 4 * i)) & 15];
+  as.record[as.recordColumn + 4] = 'F';
+  for (int column = as.recordColumn + 6; column <= 72; ++column) as.record[column - 1] = ' ';
+  PutIdentification(as);
+  as.checksum = 0;
+  as.recordColumn = 1;
+}
+
+void WriteItem(Assembler& as, char tag, std::uint16_t w1) {
+  Reserve(as, ItemLength(tag));
+  PutCharacter(as, tag);
+  PutWord(as, w1);
+}
+
+void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2) {
+  Reserve(as, ItemLength(tag));
+  PutCharacter(as, tag);
+  PutWord(as, w1);
+  PutWord(as, w2);
+}
+
+void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2, std::uint16_t w3) {
+  Reserve(as, ItemLength(tag));
+  PutCharacter(as, tag);
+  PutWord(as, w1);
+  PutWord(as, w2);
+  PutWord(as, w3);
+}
+
+void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name) {
+  Reserve(as, 11);
+  PutCharacter(as, tag);
+  PutWord(as, word);
+  for (char c : name) PutCharacter(as, c);
+}
+
+void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name,
+                    std::uint16_t number) {
+  Reserve(as, 15);
+  PutCharacter(as, tag);
+  PutWord(as, word);
+  for (char c : name) PutCharacter(as, c);
+  PutWord(as, number);
+}
+
+void WriteObjectHeader(Assembler& as) {
+  Module& module = as.module;
+  as.checksum = 0;
+  as.recordColumn = 1;
+  as.sequence = 0;
+  as.nextReference = 0;
+  PutCharacter(as, 'K');
+  PutWord(as, module.sections[0].size);
+  for (char c : module.identifier) PutCharacter(as, c);
+  std::uint16_t commons = 0;
+  for (int index : module.sectionOrder) {
+    Section& section = module.sections[index];
+    if (section.kind == SectionKind::Data) {
+      section.number = 0;
+      WriteNamedItem(as, 'M', section.size, MakeName("$DATA"), 0);
+    } else if (section.kind == SectionKind::Common) {
+      section.number = ++commons;
+      WriteNamedItem(as, 'M', section.size, section.name, section.number);
+    }
+  }
+  for (Section& section : module.sections) section.size = 0;
+  for (const Name& name : module.loads) WriteNamedItem(as, 'U', 0, name);
+  for (int bucket = 0; bucket < kBuckets; ++bucket) {
+    for (int i = module.symbols.buckets[bucket]; i >= 0; i = module.symbols.symbols[i].next) {
+      Symbol& symbol = module.symbols.symbols[i];
+      if (symbol.kind == SymbolKind::External) {
+        WriteNamedItem(as, symbol.secondary ? 'V' : '4', 0, symbol.name);
+        symbol.referenceNumber = as.nextReference++;
+      } else if (symbol.kind == SymbolKind::Defined) {
+        if (module.options[kOptionS]) WriteSymbolRecord(as, symbol, "HGJ");
+        if (symbol.exported) WriteSymbolRecord(as, symbol, "65W");
+        symbol.exported = false;
+      }
+    }
+  }
+  as.loadAddressDue = true;
+}
+
+void WriteDataWord(Assembler& as, const Value& value) {
+  if (!as.objectEnabled) return;
+  auto word = static_cast<std::uint16_t>(value.value);
+  switch (value.relocation) {
+    case Relocation::Absolute:
+      WriteItem(as, 'B', word);
+      return;
+    case Relocation::External:
+      WriteItem(as, 'E', static_cast<std::uint16_t>(value.section), word);
+      return;
+    case Relocation::Relocatable:
+      break;
+  }
+  const Section& section = SectionOf(as, value.section);
+  switch (section.kind) {
+    case SectionKind::Program: WriteItem(as, 'C', word); return;
+    case SectionKind::Data: WriteItem(as, 'T', word); return;
+    case SectionKind::Common: WriteItem(as, 'N', word, section.number); return;
+  }
+}
+
+void WriteFieldWord(Assembler& as, std::uint16_t word, const Value& field, std::uint16_t mask) {
+  if (!as.objectEnabled) return;
+  switch (field.relocation) {
+    case Relocation::Absolute:
+      WriteItem(as, 'B', word);
+      return;
+    case Relocation::External:
+      WriteItem(as, '!', static_cast<std::uint16_t>(field.section), word, mask);
+      return;
+    case Relocation::Relocatable:
+      break;
+  }
+  const Section& section = SectionOf(as, field.section);
+  switch (section.kind) {
+    case SectionKind::Program: WriteItem(as, '%', word, mask); return;
+    case SectionKind::Data: WriteItem(as, '#', word, mask); return;
+    case SectionKind::Common: WriteItem(as, '&', word, section.number, mask); return;
+  }
+}
+
+void WriteByte(Assembler& as, std::uint8_t byte) {
+  if (!as.objectEnabled) return;
+  if (as.bytePending) {
+    as.bytePending = false;
+    WriteItem(as, 'B', static_cast<std::uint16_t>(as.pendingByte << 8 | byte));
+  } else {
+    as.pendingByte = byte;
+    as.bytePending = true;
+  }
+}
+
+void FlushByte(Assembler& as) {
+  if (!as.bytePending) return;
+  as.bytePending = false;
+  WriteItem(as, 'B', static_cast<std::uint16_t>(as.pendingByte << 8));
+}
+
+void WriteLoadAddressIfDue(Assembler& as) {
+  if (!as.objectEnabled || !as.loadAddressDue) return;
+  as.loadAddressDue = false;
+  if (as.absoluteMode) {
+    WriteItem(as, '9', as.location);
+    return;
+  }
+  const Section& section = SectionOf(as, as.currentSection);
+  switch (section.kind) {
+    case SectionKind::Program: WriteItem(as, 'A', as.location); return;
+    case SectionKind::Data: WriteItem(as, 'S', as.location); return;
+    case SectionKind::Common: WriteItem(as, 'P', as.location, section.number); return;
+  }
+}
+
+void MakeLoadAddressDue(Assembler& as) {
+  FlushByte(as);
+  as.loadAddressDue = true;
+}
+
+void WriteEndOfModule(Assembler& as) {
+  FlushByte(as);
+  CloseRecord(as);
+  std::string line = ":      ";
+  line.append(as.module.identifier.data(), 8);
+  line += "  ";
+  line.append(as.date.data(), 8);
+  line += "  ";
+  line.append(as.time.data(), 8);
+  line += "    ";
+  line += kCreator;
+  std::memcpy(as.record.data(), line.data(), line.size());
+  for (std::size_t column = line.size(); column < 72; ++column) as.record[column] = ' ';
+  PutIdentification(as);
+}
+
+// ---- the listing ----
+
+char RelocationMark(const Assembler& as, const Value& value) {
+  if (value.relocation != Relocation::Relocatable) return ' ';
+  switch (SectionOf(as, value.section).kind) {
+    case SectionKind::Program: return '\'';
+    case SectionKind::Data: return '"';
+    case SectionKind::Common: return '+';
+  }
+  return ' ';
+}
+
+void NewPage(Assembler& as) {
+  std::string text;
+  if (as.page > 0) text += '\f';
+  ++as.page;
+  text.append(as.module.identifier.data(), 8);
+  text += "    ";
+  text += kBanner;
+  AppendRightAligned(text, std::string_view(as.time.data(), 8), 12);
+  AppendRightAligned(text, std::string_view(as.date.data(), 8), 10);
+  text += '\n';
+  text.append(as.subtitle.data(), as.subtitle.size());
+  text += "               PAGE ";
+  AppendDecimal4(text, as.page);
+  text += "\n\n";
+  Emit(as, text);
+  as.pageLines = 3;
+}
+
+void WriteListingLine(Assembler& as, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), as.listing.stream);
+  std::fputc('\n', as.listing.stream);
+  ++as.pageLines;
+}
+
+void ListLine(Assembler& as, bool withSource, ValueForm form, std::uint16_t location,
+              const Value& value) {
+  if (withSource && as.diagnosticCount > 0) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%14u    ", static_cast<unsigned>(CurrentLine(as)));
+    std::string echo = number;
+    echo.append(as.line.data() + 1, kLineColumns);
+    WriteLine(as.console, echo);
+  }
+  if (as.listingNull) return;
+  StartPageIfFull(as);
+  std::string text;
+  text.reserve(80);
+  if (withSource) {
+    text += CurrentMarker(as);
+    AppendDecimal4(text, CurrentLine(as));
+  } else {
+    text += "     ";
+  }
+  auto word = static_cast<unsigned>(value.value) & 0xFFFF;
+  switch (form) {
+    case ValueForm::None: text += "            "; break;
+    case ValueForm::Location:
+      text += ' ';
+      AppendHex4(text, location);
+      text += "       ";
+      break;
+    case ValueForm::LocationWord:
+      text += ' ';
+      AppendHex4(text, location);
+      text += ' ';
+      AppendHex4(text, word);
+      text += RelocationMark(as, value);
+      text += ' ';
+      break;
+    case ValueForm::LocationByte:
+      text += ' ';
+      AppendHex4(text, location);
+      text += "   ";
+      AppendHex(text, word, 2);
+      text += "  ";
+      break;
+    case ValueForm::Value:
+      text += "      ";
+      AppendHex4(text, word);
+      text += RelocationMark(as, value);
+      text += ' ';
+      break;
+  }
+  if (withSource) {
+    int end = kLineColumns;
+    while (end > 0 && (as.line[end] == ' ' || as.line[end] == '\t')) --end;
+    text.append(as.line.data() + 1, static_cast<std::size_t>(end));
+  }
+  WriteListingLine(as, text);
+}
+
+void ListLineIfWanted(Assembler& as, ValueForm form, std::uint16_t location, const Value& value) {
+  if (as.listingOn || as.diagnosticCount > 0) ListLine(as, true, form, location, value);
+  as.selfListed = true;
+}
+
+void ListDiagnostics(Assembler& as) {
+  if (as.diagnosticCount == 0) return;
+  for (int i = 0; i < as.diagnosticCount; ++i) {
+    int code = as.diagnostics[i];
+    if (code < kFirstError) {
+      ++as.warnings;
+    } else {
+      ++as.errors;
+    }
+    std::string text = " *********  ";
+    std::string_view message = kMessageTexts[code];
+    text += message;
+    text.append(32 - std::min<std::size_t>(32, message.size()), ' ');
+    if (!as.listingNull) {
+      StartPageIfFull(as);
+      WriteListingLine(as, text);
+    }
+    WriteLine(as.console, text);
+  }
+  as.diagnosticCount = 0;
+  if (as.lastErrorLine != 0 && !as.listingNull) {
+    StartPageIfFull(as);
+    std::string text = "LAST ERROR AT ";
+    text += as.lastErrorMarker;
+    AppendDecimal4(text, as.lastErrorLine);
+    WriteListingLine(as, text);
+  }
+  as.lastErrorLine = CurrentLine(as);
+  as.lastErrorMarker = CurrentMarker(as);
+}
+
+void WriteSummaryLine(Assembler& as) {
+  StartPageIfFull(as);
+  std::string text;
+  if (as.errors == 0) {
+    text = "NO ERRORS, ";
+    if (as.warnings == 0) {
+      text += "NO";
+    } else {
+      AppendDecimal4(text, static_cast<unsigned>(as.warnings));
+    }
+    text += " WARNINGS";
+  } else {
+    AppendDecimal4(text, static_cast<unsigned>(as.errors));
+    text += as.errors == 1 ? " ERROR, " : " ERRORS, ";
+    AppendDecimal4(text, static_cast<unsigned>(as.warnings));
+    text += as.warnings == 1 ? " WARNING" : " WARNINGS";
+    text += ", LAST ERROR AT ";
+    text += as.lastErrorMarker;
+    AppendDecimal4(text, as.lastErrorLine);
+  }
+  WriteListingLine(as, text);
+}
+
+void WriteUndefinedSymbols(Assembler& as) {
+  const SymbolTable& table = as.module.symbols;
+  bool first = true;
+  for (int bucket = 0; bucket < kBuckets; ++bucket) {
+    for (int i = table.buckets[bucket]; i >= 0; i = table.symbols[i].next) {
+      const Symbol& symbol = table.symbols[i];
+      if (symbol.kind == SymbolKind::Predefined) break;
+      if (symbol.kind != SymbolKind::Undefined) continue;
+      if (first) {
+        first = false;
+        if (as.pageLines > 50) {
+          NewPage(as);
+        } else {
+          WriteListingLine(as, "");
+          WriteListingLine(as, "");
+        }
+        WriteListingLine(as, "THE FOLLOWING SYMBOLS ARE UNDEFINED");
+      }
+      StartPageIfFull(as);
+      std::string text = "  ";
+      text.append(symbol.name.data(), 6);
+      WriteListingLine(as, text);
+    }
+  }
+}
+
+void WriteCrossReference(Assembler& as) {
+  const SymbolTable& table = as.module.symbols;
+  std::vector<int> sorted;
+  for (int i = 0; i < static_cast<int>(table.symbols.size()); ++i)
+    if (table.symbols[i].kind != SymbolKind::Predefined) sorted.push_back(i);
+  if (sorted.empty()) return;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+    return std::memcmp(table.symbols[a].name.data(), table.symbols[b].name.data(), 6) < 0;
+  });
+  as.subtitle.fill(' ');
+  constexpr std::string_view kHeading = "LABEL    VALUE   DEFN   REFERENCES";
+  std::copy(kHeading.begin(), kHeading.end(), as.subtitle.begin());
+  NewPage(as);
+  constexpr std::size_t kMostReferences = 127;
+  for (int index : sorted) {
+    const Symbol& symbol = table.symbols[index];
+    int definition = -1;
+    for (int r = symbol.references; r >= 0; r = table.references[r].next)
+      if (table.references[r].definition) definition = r;
+    std::vector<int> references;
+    for (int r = symbol.references; r >= 0 && references.size() < kMostReferences;
+         r = table.references[r].next)
+      if (r != definition) references.push_back(r);
+    std::reverse(references.begin(), references.end());
+    int continuations = references.empty() ? 0 : static_cast<int>(references.size() - 1) / 9;
+    if (kPageLength - continuations <= as.pageLines) NewPage(as);
+    std::string text(symbol.name.data(), 6);
+    text += "  ";
+    if (symbol.kind == SymbolKind::Undefined) {
+      text += " UNDF ";
+    } else if (symbol.kind == SymbolKind::External) {
+      text += symbol.secondary ? " SREF " : "  REF ";
+    } else {
+      text += ' ';
+      AppendHex4(text, symbol.value);
+      text += MarkOfSymbol(as, symbol);
+    }
+    if (symbol.kind == SymbolKind::Undefined || definition < 0) {
+      text += "         ";
+    } else {
+      text += "  ";
+      text += table.references[definition].marker;
+      AppendDecimal4(text, table.references[definition].line);
+      text += "  ";
+    }
+    for (std::size_t k = 0; k < references.size(); ++k) {
+      if (k > 0 && k % 9 == 0) {
+        WriteListingLine(as, text);
+        text.assign(23, ' ');
+      }
+      text += ' ';
+      text += table.references[references[k]].marker;
+      AppendDecimal4(text, table.references[references[k]].line);
+    }
+    WriteListingLine(as, text);
+  }
+}
+
+}  // namespace quarn

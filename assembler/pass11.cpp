@@ -1,0 +1,250 @@
+// Pass 1's module frame and the module summaries that carry a module from pass 1 to pass 2 through
+// "$TEMP.DAT" when the source holds more than one module. Writer and reader of that file live
+// together here, so that its format is stated once.
+#include <cstring>
+
+#include "assembler/assembler.h"
+
+namespace quarn {
+namespace {
+
+void PutName(std::string& out, const Name& name) {
+  out += ' ';
+  out.append(name.data(), name.size());
+}
+
+void PutHex(std::string& out, unsigned value) {
+  out += ' ';
+  AppendHex4(out, value);
+}
+
+void PutDecimal(std::string& out, unsigned value) {
+  out += ' ';
+  AppendDecimal4(out, value);
+}
+
+void PutRecord(Assembler& as, std::string& record) {
+  record += '\n';
+  std::fwrite(record.data(), 1, record.size(), as.temp);
+  record.clear();
+}
+
+// The reading side: numbers are taken leniently, as the writer's fixed widths need not be trusted.
+struct Cursor {
+  std::string_view text;
+  std::size_t position = 1;  // after the record letter
+
+  char Next() { return position < text.size() ? text[position++] : ' '; }
+  Name TakeName() {
+    Next();  // the blank before the field
+    Name name;
+    for (char& c : name) c = Next();
+    return name;
+  }
+  unsigned TakeNumber(unsigned base) {
+    while (position < text.size() && text[position] == ' ') ++position;
+    unsigned value = 0;
+    for (;;) {
+      char c = Next();
+      int digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1);
+      if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
+      value = value * base + static_cast<unsigned>(digit);
+    }
+    return value;
+  }
+};
+
+int FindCommon(const Module& module, const Name& name) {
+  for (int i = 0; i < static_cast<int>(module.sections.size()); ++i)
+    if (module.sections[i].kind == SectionKind::Common && module.sections[i].name == name) return i;
+  return -1;
+}
+
+int AddSection(Module& module, SectionKind kind, const Name& name, std::uint16_t size) {
+  module.sections.push_back({kind, name, size, 0});
+  int index = static_cast<int>(module.sections.size()) - 1;
+  module.sectionOrder.push_back(index);
+  return index;
+}
+
+// Keeps the chain order of the writer's table: the symbol goes behind the other user symbols of
+// its bucket, ahead of the predefined ones.
+void AppendUserSymbol(SymbolTable& table, Symbol symbol) {
+  int bucket = NameHash(symbol.name);
+  int previous = -1;
+  for (int i = table.buckets[bucket]; i >= 0 && table.symbols[i].kind != SymbolKind::Predefined;
+       i = table.symbols[i].next)
+    previous = i;
+  symbol.next = previous < 0 ? table.buckets[bucket] : table.symbols[previous].next;
+  table.symbols.push_back(symbol);
+  int index = static_cast<int>(table.symbols.size()) - 1;
+  if (previous < 0) {
+    table.buckets[bucket] = index;
+  } else {
+    table.symbols[previous].next = index;
+  }
+}
+
+}  // namespace
+
+void ResetModule(Assembler& as) {
+  Module& module = as.module;
+  module.identifier = kNoIdentifier;
+  module.options.fill(false);
+  module.sections.assign(1, Section{});
+  module.sectionOrder.assign(1, 0);
+  module.loads.clear();
+  module.libraries.clear();
+  ResetSymbols(module.symbols);
+  as.location = 0;
+  as.absoluteMode = false;
+  as.absoluteHighWater = 0;
+  as.currentSection = 0;
+  as.definitionOpen = false;
+  as.endSeen = false;
+  as.objectEnabled = true;
+  as.loadAddressDue = false;
+  as.bytePending = false;
+  as.nextMarker = 'A';
+}
+
+void EndModulePass1(Assembler& as) {
+  UpdateHighWater(as);
+  // A single module keeps its tables in memory for pass 2.
+  if (SourceAtEnd(as) && as.firstModule) return;
+  as.firstModule = false;
+  WriteModuleSummary(as);
+}
+
+void WriteModuleSummary(Assembler& as) {
+  Module& module = as.module;
+  std::string record = "O";
+  for (bool option : module.options) PutDecimal(record, option ? 1 : 0);
+  PutRecord(as, record);
+  record = "I ";
+  record.append(module.identifier.data(), 8);
+  PutRecord(as, record);
+  record = "P";
+  PutHex(record, module.sections[0].size);
+  PutRecord(as, record);
+  for (int index : module.sectionOrder) {
+    const Section& section = module.sections[index];
+    if (section.kind == SectionKind::Program) continue;
+    record = section.kind == SectionKind::Data ? "D" : "C";
+    PutHex(record, section.size);
+    if (section.kind == SectionKind::Common) PutName(record, section.name);
+    PutRecord(as, record);
+  }
+  for (const Name& name : module.loads) {
+    record = "F";
+    PutName(record, name);
+    PutRecord(as, record);
+  }
+  const SymbolTable& table = module.symbols;
+  for (int bucket = 0; bucket < kBuckets; ++bucket) {
+    for (int i = table.buckets[bucket]; i >= 0; i = table.symbols[i].next) {
+      const Symbol& symbol = table.symbols[i];
+      switch (symbol.kind) {
+        case SymbolKind::Predefined: continue;
+        case SymbolKind::Undefined:
+          record = "U";
+          PutName(record, symbol.name);
+          break;
+        case SymbolKind::External:
+          record = "X";
+          PutName(record, symbol.name);
+          PutDecimal(record, symbol.secondary ? 1 : 0);
+          break;
+        case SymbolKind::Defined: {
+          record = "L";
+          PutName(record, symbol.name);
+          PutHex(record, symbol.value);
+          PutDecimal(record, symbol.exported ? 1 : 0);
+          PutDecimal(record, symbol.absolute ? 1 : 0);
+          if (symbol.absolute) {
+            PutDecimal(record, symbol.isUnsigned ? 1 : 0);
+            break;
+          }
+          const Section& section = module.sections[symbol.section];
+          record += section.kind == SectionKind::Program ? " P" : (section.kind == SectionKind::Data ? " D" : " C");
+          if (section.kind == SectionKind::Common) PutName(record, section.name);
+          break;
+        }
+      }
+      PutRecord(as, record);
+    }
+  }
+  record = "E";
+  PutRecord(as, record);
+}
+
+bool ReadModuleSummary(Assembler& as) {
+  Module& module = as.module;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, as.temp) != nullptr) {
+    std::string_view text(buffer, std::strcspn(buffer, "\n"));
+    if (text.empty()) continue;
+    Cursor cursor{text};
+    switch (text[0]) {
+      case 'O':
+        for (bool& option : module.options) option = cursor.TakeNumber(10) != 0;
+        break;
+      case 'I':
+        cursor.Next();
+        for (char& c : module.identifier) c = cursor.Next();
+        break;
+      case 'P':
+        module.sections[0].size = static_cast<std::uint16_t>(cursor.TakeNumber(16));
+        break;
+      case 'D':
+        AddSection(module, SectionKind::Data, MakeName("$DATA"),
+                   static_cast<std::uint16_t>(cursor.TakeNumber(16)));
+        break;
+      case 'C': {
+        auto size = static_cast<std::uint16_t>(cursor.TakeNumber(16));
+        cursor.position -= 1;  // the number's reader took the blank before the name
+        AddSection(module, SectionKind::Common, cursor.TakeName(), size);
+        break;
+      }
+      case 'F':
+        module.loads.push_back(cursor.TakeName());
+        break;
+      case 'U':
+      case 'X':
+      case 'L': {
+        Symbol symbol;
+        symbol.name = cursor.TakeName();
+        if (text[0] == 'X') {
+          symbol.kind = SymbolKind::External;
+          symbol.secondary = cursor.TakeNumber(10) != 0;
+        } else if (text[0] == 'L') {
+          symbol.kind = SymbolKind::Defined;
+          symbol.value = static_cast<std::uint16_t>(cursor.TakeNumber(16));
+          symbol.exported = cursor.TakeNumber(10) != 0;
+          symbol.absolute = cursor.TakeNumber(10) != 0;
+          if (symbol.absolute) {
+            symbol.isUnsigned = cursor.TakeNumber(10) != 0;
+          } else {
+            char letter = cursor.Next();
+            if (letter == 'D') {
+              for (int i = 0; i < static_cast<int>(module.sections.size()); ++i)
+                if (module.sections[i].kind == SectionKind::Data) symbol.section = i;
+            } else if (letter == 'C') {
+              int common = FindCommon(module, cursor.TakeName());
+              symbol.section = common < 0 ? 0 : common;
+            }
+          }
+        }
+        AppendUserSymbol(module.symbols, symbol);
+        break;
+      }
+      case 'E':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace quarn

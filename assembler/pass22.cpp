@@ -1,0 +1,268 @@
+// Pass 2's module frame (the start that writes the object header, the end that writes the trailer,
+// the undefined symbols and the summaries) and the encoding of every instruction class.
+#include <cstdio>
+
+#include "assembler/assembler.h"
+#include "platform/clock.h"
+
+namespace quarn {
+namespace {
+
+void TwoDigits(char* out, int value) {
+  out[0] = static_cast<char>('0' + value / 10 % 10);
+  out[1] = static_cast<char>('0' + value % 10);
+}
+
+void TakeDateAndTime(Assembler& as) {
+  DateTime now = CurrentDateTime();
+  TwoDigits(&as.time[0], now.hour);
+  as.time[2] = ':';
+  TwoDigits(&as.time[3], now.minute);
+  as.time[5] = ':';
+  TwoDigits(&as.time[6], now.second);
+  TwoDigits(&as.date[0], now.month);
+  as.date[2] = '-';
+  TwoDigits(&as.date[3], now.day);
+  as.date[5] = '-';
+  TwoDigits(&as.date[6], now.year % 100);
+}
+
+// ---- operands ----
+
+struct Operands {
+  std::uint16_t word = 0;
+  bool hasField = false;       // a direct address or a relocatable-capable constant
+  Value field;                 // its expression, for the relocation of the record
+  std::uint16_t mask = 0;
+  Value last;                  // the operand expression evaluated last, for the listing mark
+};
+
+Value Evaluate(Assembler& as, Operands& operands) {
+  operands.last = EvaluateExpression(as);
+  return operands.last;
+}
+
+// The memory operand of classes 1, 3, 4, 5 and 6; true when it is indirect.
+bool ReadMemoryOperand(Assembler& as, Operands& operands) {
+  if (as.token.kind == TokenKind::Times) {
+    std::uint16_t bits = 0x88;  // indirect, no next pointer yet
+    if (as.character == '+' || as.character == '-') {
+      bits |= as.character == '+' ? 0x20 : 0x10;
+      NextCharacter(as);
+    }
+    operands.word |= bits;
+    NextToken(as);
+    return true;
+  }
+  Value address = Evaluate(as, operands);
+  auto signedValue = static_cast<std::int16_t>(address.value);
+  if (signedValue < 0 || signedValue > 127) RecordDiagnostic(as, kAddressTruncated);
+  operands.word |= static_cast<std::uint16_t>(address.value & 0x7F);
+  operands.hasField = true;
+  operands.field = address;
+  operands.mask = 0x007F;
+  return false;
+}
+
+bool CannotStartRegister(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::Separator: case TokenKind::Comma: case TokenKind::RightParen:
+    case TokenKind::Location: case TokenKind::At: case TokenKind::Invalid:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A next-pointer or auxiliary-register operand: absolute, 0 or 1.
+std::uint16_t ReadRegister(Assembler& as, Operands& operands) {
+  if (CannotStartRegister(as.token.kind)) {
+    RecordDiagnostic(as, kRegisterRequired);
+    while (as.token.kind != TokenKind::Separator && as.token.kind != TokenKind::Plus &&
+           as.token.kind != TokenKind::RightParen && as.token.kind != TokenKind::Comma)
+      NextToken(as);
+    return 0;
+  }
+  Value value = Evaluate(as, operands);
+  if (value.relocation != Relocation::Absolute || value.value < 0 || value.value > 1) {
+    RecordDiagnostic(as, kInvalidRegisterValue);
+    return 0;
+  }
+  return static_cast<std::uint16_t>(value.value);
+}
+
+void ReadNextPointer(Assembler& as, Operands& operands) {
+  if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
+  operands.word = static_cast<std::uint16_t>((operands.word & ~0x08) | ReadRegister(as, operands));
+}
+
+// An absolute constant with a fixed range; 0 after a diagnostic.
+std::uint16_t ReadRangedConstant(Assembler& as, Operands& operands, int low, int high) {
+  Value value = Evaluate(as, operands);
+  if (value.relocation != Relocation::Absolute) {
+    RecordDiagnostic(as, kInvalidExpression);
+    return 0;
+  }
+  if (value.value < low || value.value > high) {
+    RecordDiagnostic(as, kOutOfBounds);
+    return 0;
+  }
+  return static_cast<std::uint16_t>(value.value);
+}
+
+// A constant that may be relocatable: its field and mask go to the record.
+void ReadFieldConstant(Assembler& as, Operands& operands, int low, int high, std::uint16_t mask) {
+  Value value = Evaluate(as, operands);
+  operands.hasField = true;
+  operands.field = value;
+  operands.mask = mask;
+  if (value.value < low || value.value > high) {
+    RecordDiagnostic(as, kOutOfBounds);
+    return;
+  }
+  operands.word |= static_cast<std::uint16_t>(value.value & mask);
+}
+
+void ReadOperands(Assembler& as, const OpcodeEntry& entry, Operands& operands, Value& address) {
+  switch (entry.instructionClass) {
+    case 1:
+      if (ReadMemoryOperand(as, operands)) ReadNextPointer(as, operands);
+      return;
+    case 2:
+      address = Evaluate(as, operands);
+      return;
+    case 3: {
+      bool indirect = ReadMemoryOperand(as, operands);
+      if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
+      Value shift = Evaluate(as, operands);
+      bool isHigh = entry.opcode == 0x5800;
+      if (shift.relocation != Relocation::Absolute) {
+        RecordDiagnostic(as, kInvalidExpression);
+      } else if (shift.value == 0 || (isHigh && (shift.value == 1 || shift.value == 4))) {
+        operands.word |= static_cast<std::uint16_t>(shift.value << 8);
+      } else {
+        RecordDiagnostic(as, kIllegalShiftCount);
+      }
+      if (indirect) ReadNextPointer(as, operands);
+      return;
+    }
+    case 4: {
+      bool indirect = ReadMemoryOperand(as, operands);
+      if (!ExpectOperand(as)) return;
+      operands.word |= static_cast<std::uint16_t>(ReadRangedConstant(as, operands, 0, 7) << 8);
+      if (indirect) ReadNextPointer(as, operands);
+      return;
+    }
+    case 5: {
+      operands.word |= static_cast<std::uint16_t>(ReadRegister(as, operands) << 8);
+      if (!ExpectOperand(as)) return;
+      if (ReadMemoryOperand(as, operands)) ReadNextPointer(as, operands);
+      return;
+    }
+    case 6: {
+      bool indirect = ReadMemoryOperand(as, operands);
+      if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
+      operands.word |= static_cast<std::uint16_t>(ReadRangedConstant(as, operands, 0, 15) << 8);
+      if (indirect) ReadNextPointer(as, operands);
+      return;
+    }
+    case 7:
+      operands.word |= static_cast<std::uint16_t>(ReadRegister(as, operands) << 8);
+      if (as.token.kind != TokenKind::Comma) RecordDiagnostic(as, kCommaMissing);
+      NextToken(as);
+      ReadFieldConstant(as, operands, 0, 255, 0x00FF);
+      return;
+    case 8:
+      ReadFieldConstant(as, operands, -4096, 4095, 0x1FFF);
+      return;
+    case 9:
+      if (entry.opcode == 0x6E00) {
+        operands.word |= ReadRangedConstant(as, operands, 0, 1);
+      } else {
+        ReadFieldConstant(as, operands, 0, 255, 0x00FF);
+      }
+      return;
+    case 10:
+      operands.word |= static_cast<std::uint16_t>(0x80 | ReadRangedConstant(as, operands, 0, 1));
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
+  WriteLoadAddressIfDue(as);
+  DefineLabel(as);
+  NextToken(as);
+  if (as.token.kind != TokenKind::Separator) RecordDiagnostic(as, kBlankMissing);
+  Operands operands;
+  operands.word = entry.opcode;
+  Value address;
+  if (entry.instructionClass != 0) {
+    NextToken(as);
+    ReadOperands(as, entry, operands, address);
+    if (as.token.kind != TokenKind::Separator) RecordDiagnostic(as, kTrailingOperands);
+  }
+  if (operands.hasField) {
+    WriteFieldWord(as, operands.word, operands.field, operands.mask);
+  } else {
+    Value word;
+    word.value = operands.word;
+    WriteDataWord(as, word);
+  }
+  if (entry.instructionClass == 2) WriteDataWord(as, address);
+
+  std::uint16_t location = as.location;
+  if (as.listingOn || as.diagnosticCount > 0) {
+    Value shown = operands.last;
+    shown.value = operands.word;
+    ListLine(as, true, ValueForm::LocationWord, location, shown);
+    if (entry.instructionClass == 2)
+      ListLine(as, false, ValueForm::LocationWord, static_cast<std::uint16_t>(location + 1), address);
+  }
+  as.selfListed = true;
+  as.location = static_cast<std::uint16_t>(location + InstructionSize(entry));
+}
+
+void StartModulePass2(Assembler& as) {
+  if (!as.firstModule) {
+    ResetModule(as);
+    ReadModuleSummary(as);
+  }
+  as.location = 0;
+  as.absoluteMode = false;
+  as.absoluteHighWater = 0;
+  as.currentSection = 0;
+  as.definitionOpen = false;
+  as.endSeen = false;
+  as.objectEnabled = true;
+  as.bytePending = false;
+  TakeDateAndTime(as);
+  as.listingOn = !as.module.options[kOptionN];
+  as.pageLines = 100;
+  as.subtitle.fill(' ');
+  as.levels[as.level].lineNumber = 0;
+  as.levels[as.level].marker = ' ';
+  as.nextMarker = 'A';
+  as.errors = as.warnings = 0;
+  as.lastErrorLine = 0;
+  as.lastErrorMarker = ' ';
+  WriteObjectHeader(as);
+}
+
+void EndModulePass2(Assembler& as) {
+  WriteEndOfModule(as);
+  WriteUndefinedSymbols(as);
+  WriteSummaryLine(as);
+  if (as.module.options[kOptionX]) WriteCrossReference(as);
+  ResetSymbols(as.module.symbols);
+  char text[64];
+  std::snprintf(text, sizeof text, "%4d Error%s   %4d Warning%s", as.errors,
+                as.errors == 1 ? " " : "s", as.warnings, as.warnings == 1 ? " " : "s");
+  WriteLine(as.console, text);
+  if (as.errors > 0) as.anyErrors = true;
+}
+
+}  // namespace quarn
