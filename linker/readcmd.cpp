@@ -1,0 +1,669 @@
+// The control-file command reader: an 80-column line, a keyword table with four-letter
+// abbreviations, and one handler per command. A handler returns the line's status, which the loop
+// reports once the command is done; work done before an error stays done.
+#include <cstdlib>
+#include <cstring>
+
+#include "linker/link.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr int kEndOfLine = -1;
+constexpr int kNotFound = 29;
+constexpr int kAsciiSlot = 8;
+constexpr int kShareSlot = 12;
+constexpr int kCompressedSlot = 28;
+
+// Slots 1 to 28; slot 12 becomes "SHARE" once a TRACE value had bit 1 set.
+constexpr std::string_view kKeywords[29] = {
+    "",        "END",    "AUTO",   "DATA",    "FIND",     "PAGE",     "SYMT",     "TASK",
+    "ASCII",   "ENTRY",  "NOMAP",  "PHASE",   "",         "TRACE",    "",         "ADJUST",
+    "COMMON",  "FORMAT", "NOAUTO", "NOPAGE",  "NOSYMT",   "SEARCH",   "INCLUDE",  "LIBRARY",
+    "PROGRAM", "REPLACE", "ALLOCATE", "PROCEDURE", "COMPRESSED"};
+
+enum Command {
+  kEnd = 1, kAuto, kData, kFind, kPage, kSymt, kTask, kAscii, kEntry, kNomap, kPhase, kShare,
+  kTrace, kEmpty14, kAdjust, kCommon, kFormat, kNoauto, kNopage, kNosymt, kSearch, kInclude,
+  kLibrary, kProgram, kReplace, kAllocate, kProcedure,
+};
+
+struct CommandLine {
+  char text[kRecordColumns];
+  int length = 0;    // characters actually read
+  int column = 1;
+};
+
+struct Word {
+  std::string text;
+  int terminator = kEndOfLine;
+};
+
+struct Number {
+  std::uint16_t value = 0;
+  bool found = false;
+};
+
+struct Path {
+  std::string text;
+  bool more = false;   // a "," followed
+};
+
+int NextChar(CommandLine& cl) {
+  if (cl.column > kRecordColumns || cl.text[cl.column - 1] == ';') return kEndOfLine;
+  return static_cast<unsigned char>(cl.text[cl.column++ - 1]);
+}
+
+int SkipBlanks(CommandLine& cl) {
+  int c;
+  do c = NextChar(cl);
+  while (c == ' ');
+  return c;
+}
+
+Word NextWord(CommandLine& cl) {
+  Word word;
+  int c = SkipBlanks(cl);
+  while (c != kEndOfLine && c != ',' && c != ' ') {
+    word.text.push_back(static_cast<char>(c));
+    c = NextChar(cl);
+  }
+  word.terminator = c;
+  return word;
+}
+
+int MatchKeyword(const Linker& ln, std::string_view word) {
+  if (word.empty()) return 0;
+  auto slot = [&](int index) {
+    return index == kShareSlot && ln.shareKnown ? std::string_view("SHARE") : kKeywords[index];
+  };
+  std::string key = Padded(word, 10);
+  for (int index = 1; index <= kCompressedSlot; ++index)
+    if (Padded(slot(index), 10) == key) return index;
+  if (word.size() == 4)
+    for (int index = 1; index <= kCompressedSlot; ++index)
+      if (Padded(slot(index), 10).compare(0, 4, word) == 0) return index;
+  return kNotFound;
+}
+
+int NextKeyword(const Linker& ln, CommandLine& cl) { return MatchKeyword(ln, NextWord(cl).text); }
+
+int DigitValue(int c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Number NextNumber(CommandLine& cl) {
+  Number number;
+  int c = SkipBlanks(cl);
+  bool hex = false;
+  if (c == '#' || c == '>') {
+    hex = true;
+    c = NextChar(cl);
+  } else if (c == '0') {
+    hex = true;
+  }
+  for (int digit; (digit = DigitValue(c, hex)) >= 0; c = NextChar(cl)) {
+    number.value = static_cast<std::uint16_t>(number.value * (hex ? 16 : 10) + digit);
+    number.found = true;
+  }
+  // Without a digit the character stays for the next read; NextChar only advanced past a real one.
+  if (!number.found && c != kEndOfLine && cl.column > 1) cl.column -= 1;
+  return number;
+}
+
+Path NextPath(Linker& ln, CommandLine& cl) {
+  Path path;
+  int c = SkipBlanks(cl);
+  while (c != kEndOfLine && c != ',' && c != ' ') {
+    if (path.text.size() < 80) path.text.push_back(static_cast<char>(c));
+    c = NextChar(cl);
+  }
+  if (c == ' ') {
+    c = SkipBlanks(cl);
+    if (c != ',' && c != kEndOfLine) {
+      MapLine(ln, "   UNRECOGNIZED TEXT: ");
+      int from = cl.column - 2;
+      std::string rest = from < cl.length ? std::string(cl.text + from, cl.length - from) : "";
+      MapLine(ln, "   " + rest);
+      cl.column = kRecordColumns + 1;
+      return path;
+    }
+  }
+  path.more = c == ',';
+  return path;
+}
+
+// ---- Tree services used by the commands ----
+
+void LeaveCurrentSegment(Linker& ln) {
+  if (ln.currentNode < 0) return;
+  ln.readSegment = CurrentSegment(ln);
+  ResolveForced(ln);
+  CloseStreams(ln, CurrentSegment(ln));
+}
+
+// Gives the node a segment named `name` and makes the node current.
+int EnterNewSegment(Linker& ln, int node, std::string_view name) {
+  int segment = NewSegment(ln, node, name);
+  if (ln.aborted) return -1;
+  ln.currentNode = node;
+  ln.readSegment = segment;
+  WriteSegmentStart(ln, segment);
+  return segment;
+}
+
+void MoveSection(Linker& ln, int section, int to) {
+  ln.sections[section].segment = to;
+  int common = ln.sections[section].commonSymbol;
+  if (common >= 0) ln.symbols[common].segment = to;
+}
+
+// Data and commons collected so far follow the program into the segment that now receives modules.
+void MoveDataAndCommons(Linker& ln, int from, int to, bool keepPlacedCommons) {
+  Segment& source = ln.segments[from];
+  Segment& target = ln.segments[to];
+  target.dataSections = source.dataSections;
+  target.data = source.data;
+  for (int section : source.dataSections) MoveSection(ln, section, to);
+  std::vector<int> kept;
+  for (int section : source.commonSections) {
+    int common = ln.sections[section].commonSymbol;
+    bool stays = keepPlacedCommons && (ln.sections[section].allocated ||
+                                       (common >= 0 && ln.symbols[common].fixed));
+    if (stays) {
+      kept.push_back(section);
+    } else {
+      ln.segments[to].commonSections.push_back(section);
+      MoveSection(ln, section, to);
+    }
+  }
+  for (Symbol& symbol : ln.symbols)
+    if (symbol.common && symbol.commonSection < 0 && symbol.segment == from && !symbol.fixed)
+      symbol.segment = to;
+  ln.segments[from].commonSections = kept;
+  // The old segment may still receive library modules at the end of pass 1.
+  int fresh = NewSection(ln, from, false, 0);
+  if (ln.aborted) return;
+  ln.segments[from].dataSections = {fresh};
+  ln.segments[from].data = fresh;
+}
+
+int NodeSegmentAfterMove(Linker& ln, int node, std::string_view name, int from, bool keepPlaced) {
+  int segment = EnterNewSegment(ln, node, name);
+  if (ln.aborted) return -1;
+  // The fresh data section of the new segment gives way to the moved ones.
+  Segment& target = ln.segments[segment];
+  int fresh = target.data;
+  MoveDataAndCommons(ln, from, segment, keepPlaced);
+  if (ln.aborted) return -1;
+  std::erase(ln.segments[segment].dataSections, fresh);
+  if (ln.segments[segment].dataSections.empty()) {
+    ln.segments[segment].dataSections.push_back(fresh);
+    ln.segments[segment].data = fresh;
+  }
+  return segment;
+}
+
+std::string CutName(std::string text, std::size_t limit, int code, int& status) {
+  if (text.size() > limit) {
+    text.resize(limit);
+    status = code;
+  }
+  return text;
+}
+
+// ---- Commands ----
+
+int CommandPage(Linker& ln, CommandLine& cl) {
+  ln.newPage = true;
+  Number lines = NextNumber(cl);
+  if (!lines.found) return 0;
+  auto value = static_cast<std::int16_t>(lines.value);
+  if (value < 0) return 62;
+  if (value < 16) return 63;
+  ln.linesPerPage = value;
+  return 0;
+}
+
+int CommandTrace(Linker& ln, CommandLine& cl) {
+  Number mask = NextNumber(cl);
+  if (!mask.found || mask.value == 0) {
+    ln.traceMask = 0;
+  } else {
+    ln.traceMask |= mask.value;
+  }
+  if (ln.traceMask & 2) ln.shareKnown = true;
+  return 0;
+}
+
+int CommandAdjust(Linker& ln, CommandLine& cl) {
+  Number exponent = NextNumber(cl);
+  if (!exponent.found || exponent.value > 15) return 66;
+  ln.pendingAlignment = exponent.value;
+  return 0;
+}
+
+int CommandFormat(Linker& ln, CommandLine& cl) {
+  int keyword = NextKeyword(ln, cl);
+  if (keyword == kAsciiSlot) {
+    ln.compressed = false;
+  } else if (keyword == kCompressedSlot) {
+    ln.compressed = true;
+  } else {
+    return 55;
+  }
+  return 0;
+}
+
+int CommandEntry(Linker& ln, CommandLine& cl) {
+  int status = 0;
+  ln.entryName = Padded(CutName(NextWord(cl).text, 6, 4, status), 6);
+  return status;
+}
+
+bool AddReplacement(Linker& ln, std::string_view from, std::string_view to) {
+  if (ln.replacementCount == ln.replacementRoom) {
+    int room = ln.replacementRoom + 10;
+    auto* grown = static_cast<Replacement*>(AllocateChecked(ln, room * long{sizeof(Replacement)}));
+    if (grown == nullptr) return false;
+    if (ln.replacementCount > 0)
+      std::memcpy(grown, ln.replacements, ln.replacementCount * sizeof(Replacement));
+    std::free(ln.replacements);
+    ln.replacements = grown;
+    ln.replacementRoom = room;
+  }
+  Replacement& entry = ln.replacements[ln.replacementCount++];
+  std::memcpy(entry.from, Padded(from, 6).data(), 6);
+  std::memcpy(entry.to, Padded(to, 6).data(), 6);
+  return true;
+}
+
+int CommandReplace(Linker& ln, CommandLine& cl) {
+  for (;;) {
+    Word item = NextWord(cl);
+    if (item.text.empty()) {
+      if (item.terminator == kEndOfLine) return 0;
+      continue;
+    }
+    std::size_t open = item.text.find('(');
+    std::string from = item.text.substr(0, open);
+    if (from.size() > 6) return 8;
+    std::string to;
+    if (open != std::string::npos) {
+      std::size_t close = item.text.find(')', open + 1);
+      to = item.text.substr(open + 1, close == std::string::npos ? std::string::npos
+                                                                 : close - open - 1);
+      if (to.size() > 6) return 8;
+      if (close == std::string::npos) return 9;
+    }
+    if (!AddReplacement(ln, from, to)) return 0;
+    if (item.terminator == kEndOfLine) return 0;
+  }
+}
+
+std::string NextFileIdentifier(Linker& ln) {
+  int number = ln.fileIdentifier++ % 100;
+  return Padded(std::to_string(number), 2);
+}
+
+std::vector<Library> ReadLibraryList(Linker& ln, CommandLine& cl, bool numbered) {
+  std::vector<Library> list;
+  for (;;) {
+    Path path = NextPath(ln, cl);
+    if (path.text.empty()) break;
+    Library library;
+    library.path = path.text;
+    for (unsigned char c : path.text) library.pathSum += c;
+    if (numbered) library.identifier = NextFileIdentifier(ln);
+    list.push_back(library);
+    if (!path.more) break;
+  }
+  return list;
+}
+
+int CommandLibrary(Linker& ln, CommandLine& cl) {
+  for (Library& library : ReadLibraryList(ln, cl, true)) ln.libraries.push_back(library);
+  return 0;
+}
+
+int CommandSearch(Linker& ln, CommandLine& cl) {
+  std::vector<Library> list = ReadLibraryList(ln, cl, false);
+  if (list.empty()) list = ln.libraries;
+  if (ln.currentNode < 0) return 0;
+  ln.label = kLabelSearch;
+  int node = ln.currentNode;
+  CloseStreams(ln, CurrentSegment(ln));
+  SearchLibraries(ln, list, node, ln.nodes[node].kind == NodeKind::Task);
+  ln.currentNode = node;
+  ln.readSegment = CurrentSegment(ln);
+  return 0;
+}
+
+int CommandFind(Linker& ln, CommandLine& cl) {
+  Path path = NextPath(ln, cl);
+  if (path.text.empty()) return 0;
+  FindInSequential(ln, path.text);
+  return ln.fileStatus != 0 ? 200 : 0;
+}
+
+int IncludeObjectFile(Linker& ln, const std::string& path) {
+  TextReader reader;
+  IoError error;
+  if (!OpenText(reader, path, error)) {
+    ln.fileStatus = 0x27;
+    ln.messageName = path;
+    return 200;
+  }
+  LineSource source;
+  source.file = &reader;
+  ln.readSegment = CurrentSegment(ln);
+  ReadModules(ln, source, false);
+  CloseText(reader);
+  return 0;
+}
+
+int CommandInclude(Linker& ln, CommandLine& cl) {
+  if (ln.currentNode < 0) return 58;
+  ln.label = kLabelInclude;
+  ln.readSegment = CurrentSegment(ln);
+  Path item = NextPath(ln, cl);
+  if (item.text.empty() && !item.more) {
+    ReadModules(ln, ln.control, true);
+    return 0;
+  }
+  std::vector<std::string> pending;
+  int status = 0;
+  for (;;) {
+    if (item.text.empty()) {
+      status = 19;
+    } else if (item.text[0] == '(') {
+      if (item.text.size() > 10) {
+        status = 59;
+      } else {
+        std::size_t close = item.text.find(')');
+        std::string member = item.text.substr(1, close == std::string::npos ? std::string::npos
+                                                                            : close - 1);
+        if (member.size() > 8) {
+          member.resize(8);
+          ReportMessage(ln, 5);
+        }
+        pending.push_back(Padded(member, 8));
+      }
+    } else {
+      if (!pending.empty()) SearchMembers(ln, pending, kLabelMember);
+      pending.clear();
+      ln.label = kLabelInclude;
+      if (!ln.aborted) status = IncludeObjectFile(ln, item.text);
+    }
+    if (ln.aborted || status != 0 || !item.more) break;
+    item = NextPath(ln, cl);
+  }
+  if (!pending.empty() && !ln.aborted) SearchMembers(ln, pending, kLabelMember);
+  return status;
+}
+
+int CommandProcedure(Linker& ln, CommandLine& cl) {
+  Word first = NextWord(cl);
+  int number = 0;
+  std::string name = first.text;
+  if (name == "1" || name == "2") {
+    number = name[0] - '0';
+    name = NextWord(cl).text;
+  }
+  int status = 0;
+  name = CutName(name, 8, 10, status);
+  if (ln.currentNode < 0) {
+    ln.procedure1 = NewNode(ln, NodeKind::Procedure1, 0, -1);
+    EnterNewSegment(ln, ln.procedure1, name);
+    return status;
+  }
+  NodeKind kind = ln.nodes[ln.currentNode].kind;
+  if (kind == NodeKind::Task || kind == NodeKind::Phase) return 11;
+  if (kind == NodeKind::Procedure1 && number != 1) {
+    LeaveCurrentSegment(ln);
+    if (ln.aborted) return status;
+    ln.procedure2 = NewNode(ln, NodeKind::Procedure2, 0, ln.procedure1);
+    EnterNewSegment(ln, ln.procedure2, name);
+    return status;
+  }
+  int from = CurrentSegment(ln);
+  LeaveCurrentSegment(ln);
+  if (ln.aborted) return status;
+  NodeSegmentAfterMove(ln, ln.currentNode, name, from, false);
+  return status;
+}
+
+int SelectOrCreateTask(Linker& ln, std::string name, int status) {
+  if (ln.currentNode < 0) {
+    ln.task = NewNode(ln, NodeKind::Task, 0, -1);
+    EnterNewSegment(ln, ln.task, name);
+    return status;
+  }
+  NodeKind kind = ln.nodes[ln.currentNode].kind;
+  if (kind == NodeKind::Procedure1 || kind == NodeKind::Procedure2) {
+    int from = CurrentSegment(ln);
+    int parent = ln.currentNode;
+    LeaveCurrentSegment(ln);
+    if (ln.aborted) return status;
+    ln.task = NewNode(ln, NodeKind::Task, 0, parent);
+    NodeSegmentAfterMove(ln, ln.task, name, from, true);
+    return status;
+  }
+  int taskSegment = ln.nodes[ln.task].segments.front();
+  if (ln.segments[taskSegment].name != Padded(name, 8)) return 12;
+  LeaveCurrentSegment(ln);
+  ln.currentNode = ln.task;
+  ln.readSegment = CurrentSegment(ln);
+  return status;
+}
+
+int CommandTask(Linker& ln, CommandLine& cl) {
+  int status = 0;
+  std::string name = CutName(NextWord(cl).text, 8, 13, status);
+  return SelectOrCreateTask(ln, name, status);
+}
+
+int CommandPhase(Linker& ln, CommandLine& cl) {
+  Number level = NextNumber(cl);
+  if (!level.found) return 1;
+  auto wanted = static_cast<std::int16_t>(level.value);
+  int currentLevel = ln.currentNode >= 0 && ln.nodes[ln.currentNode].kind == NodeKind::Phase
+                         ? ln.nodes[ln.currentNode].level
+                         : 0;
+  if (wanted < 0 || wanted > currentLevel + 1) return 2;
+  int status = 0;
+  std::string name = CutName(NextWord(cl).text, 8, 3, status);
+  if (wanted == 0) return SelectOrCreateTask(ln, name, status);
+  if (ln.currentNode < 0) return -16;
+  const Node& current = ln.nodes[ln.currentNode];
+  if (current.kind == NodeKind::Procedure1 || current.kind == NodeKind::Procedure2) return -18;
+  LeaveCurrentSegment(ln);
+  if (ln.aborted) return status;
+  int parent = ln.currentNode;
+  if (current.kind == NodeKind::Phase && current.level >= wanted) {
+    int at = ln.currentNode;
+    while (ln.nodes[at].kind == NodeKind::Phase && ln.nodes[at].level > wanted)
+      at = ln.nodes[at].parent;
+    parent = ln.nodes[at].parent;
+  }
+  int node = NewNode(ln, NodeKind::Phase, wanted, parent);
+  ln.nodes[node].alignment = ln.pendingAlignment;
+  ln.pendingAlignment = 0;
+  EnterNewSegment(ln, node, name);
+  return status;
+}
+
+int CommandSection(Linker& ln, CommandLine& cl, bool program) {
+  if (ln.currentNode < 0) return 20;
+  Number origin = NextNumber(cl);
+  int segment = CurrentSegment(ln);
+  int section = NewSection(ln, segment, origin.found, origin.value);
+  if (ln.aborted) return 0;
+  Segment& owner = ln.segments[segment];
+  (program ? owner.programStream : owner.dataStream) = -1;
+  (program ? owner.programSections : owner.dataSections).push_back(section);
+  (program ? owner.program : owner.data) = section;
+  ln.latestOriginGiven = origin.found;
+  ln.latestOrigin = origin.value;
+  std::string change = "!P" + WordBytes(static_cast<std::uint16_t>(ln.sections[owner.program].object)) +
+                       "!D" + WordBytes(static_cast<std::uint16_t>(ln.sections[owner.data].object));
+  int open = program ? owner.dataStream : owner.programStream;
+  if (open >= 0) ln.streams[open].bytes += change;
+  return 0;
+}
+
+int CommandCommon(Linker& ln, CommandLine& cl) {
+  if (ln.currentNode < 0) return 20;
+  Number origin = NextNumber(cl);
+  std::vector<std::string> names;
+  for (;;) {
+    Word word = NextWord(cl);
+    if (!word.text.empty()) names.push_back(word.text);
+    if (word.terminator == kEndOfLine) break;
+  }
+  if (names.empty()) {
+    if (!origin.found) {
+      ln.commonOriginSet = false;
+      return 0;
+    }
+    if (ln.commonOriginSet) return 16;
+    ln.commonOriginSet = true;
+    ln.commonOrigin = origin.value;
+    return 0;
+  }
+  int segment = CurrentSegment(ln);
+  int previous = -1;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    int status = 0;
+    std::string name = CutName(names[k], 6, 6, status);
+    int symbol = -1;
+    for (int at = ln.buckets[SymbolBucket(Padded(name, 6))]; at >= 0; at = ln.symbols[at].bucketNext)
+      if (ln.symbols[at].common && ln.symbols[at].name == Padded(name, 6)) symbol = at;
+    if (symbol < 0) {
+      symbol = InsertSymbol(ln, name, segment);
+      if (ln.aborted) return 0;
+      ln.symbols[symbol].common = true;
+    } else if (ln.symbols[symbol].segment != segment) {
+      if (ln.symbols[symbol].commonOriginGiven) return 7;
+      int section = ln.symbols[symbol].commonSection;
+      if (section >= 0) {
+        std::erase(ln.segments[ln.sections[section].segment].commonSections, section);
+        ln.segments[segment].commonSections.push_back(section);
+        MoveSection(ln, section, segment);
+      }
+      ln.symbols[symbol].segment = segment;
+    }
+    Symbol& common = ln.symbols[symbol];
+    common.fixed = true;
+    if (origin.found) {
+      if (k == 0) {
+        common.commonOriginGiven = true;
+        ln.values[common.object] = origin.value;
+        ln.absoluteFlags[common.object] = 1;
+      } else {
+        if (common.commonOriginGiven || common.predecessor >= 0) return 7;
+        common.chained = true;
+        common.predecessor = previous;
+        ln.commonChain.push_back(symbol);
+      }
+    }
+    previous = symbol;
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+int CommandAllocate(Linker& ln) {
+  if (ln.currentNode < 0) return 14;
+  int segment = CurrentSegment(ln);
+  CloseStreams(ln, segment);
+  Segment& owner = ln.segments[segment];
+  for (int section : owner.dataSections) owner.programSections.push_back(section);
+  for (int section : owner.commonSections) {
+    owner.programSections.push_back(section);
+    ln.sections[section].allocated = true;
+  }
+  owner.dataSections.clear();
+  owner.commonSections.clear();
+  for (int section : ln.segments[segment].programSections)
+    if (ln.sections[section].length > ln.moduleBufferSize)
+      ln.moduleBufferSize = ln.sections[section].length;
+  int program = NewSection(ln, segment, false, 0);
+  int data = NewSection(ln, segment, ln.latestOriginGiven, ln.latestOrigin);
+  if (ln.aborted) return 0;
+  Segment& again = ln.segments[segment];
+  again.programSections.push_back(program);
+  again.dataSections.push_back(data);
+  again.program = program;
+  again.data = data;
+  return 0;
+}
+
+// Runs one command; `end` is set by END.
+int Dispatch(Linker& ln, CommandLine& cl, bool& end) {
+  int keyword = NextKeyword(ln, cl);
+  switch (keyword) {
+    case 0: return 0;
+    case kEnd: end = true; return 0;
+    case kAuto: ln.autocall = true; return 0;
+    case kNoauto: ln.autocall = false; return 0;
+    case kPage: return CommandPage(ln, cl);
+    case kNopage: ln.newPage = false; return 0;
+    case kSymt: ln.symbolRecords = true; return 0;
+    case kNosymt: ln.symbolRecords = false; return 0;
+    case kNomap:
+      if (!ln.nodes.empty()) return 60;
+      ln.moduleTable = false;
+      return 0;
+    case kTrace: return CommandTrace(ln, cl);
+    case kShare: return 0;
+    case kAdjust: return CommandAdjust(ln, cl);
+    case kFormat: return CommandFormat(ln, cl);
+    case kEntry: return CommandEntry(ln, cl);
+    case kReplace: return CommandReplace(ln, cl);
+    case kLibrary: return CommandLibrary(ln, cl);
+    case kSearch: return CommandSearch(ln, cl);
+    case kFind: return CommandFind(ln, cl);
+    case kInclude: return CommandInclude(ln, cl);
+    case kProcedure: return CommandProcedure(ln, cl);
+    case kTask: return CommandTask(ln, cl);
+    case kPhase: return CommandPhase(ln, cl);
+    case kProgram: return CommandSection(ln, cl, true);
+    case kData: return CommandSection(ln, cl, false);
+    case kCommon: return CommandCommon(ln, cl);
+    case kAllocate: return CommandAllocate(ln);
+    default: return 50;   // ASCII, COMPRESSED, the empty slots and words not in the table
+  }
+}
+
+}  // namespace
+
+void ReadCommands(Linker& ln) {
+  bool end = false;
+  while (!end && !ln.aborted) {
+    int status = 0;
+    std::string_view raw;
+    if (!NextSourceLine(ln.control, raw)) {
+      status = 53;
+      end = true;
+    } else {
+      CommandLine cl;
+      cl.length = static_cast<int>(std::min<std::size_t>(raw.size(), kRecordColumns));
+      std::memset(cl.text, ' ', sizeof cl.text);
+      std::memcpy(cl.text, raw.data(), cl.length);
+      MapText(ln, std::string_view(cl.text, cl.length));
+      MapNewLine(ln);
+      status = Dispatch(ln, cl, end);
+    }
+    if (ln.aborted) return;
+    if (status != 0) {
+      if (ln.fileStatus != 0) ReportMessage(ln, -99);
+      ReportMessage(ln, status);
+    }
+  }
+}
+
+}  // namespace quarn

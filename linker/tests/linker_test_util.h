@@ -1,0 +1,43 @@
+// Fixtures for the linker's tests: a scratch folder to link in, object records built from their
+// items, and a pass-1 run whose map comes back as text.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linker/link.h"
+
+namespace quarn::testing {
+
+// Makes a fresh folder, enters it, and returns to the old one when it goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  void Write(const std::string& name, std::string_view contents) const;
+  std::string Read(const std::string& name) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// One record: the items, the checksum item and "F", blanks to column 72, the identifier and number.
+std::string Record(std::string_view items, std::string_view identifier, int sequence);
+
+// A module's records from its item strings, each string one record, then its end record.
+std::string Module(std::string_view identifier, const std::vector<std::string>& records,
+                   std::string_view date = "12-20-26", std::string_view time = "10:20:30");
+
+// Runs pass 1 on a control text in the current folder; returns the map.
+std::string RunControl(Linker& ln, std::string_view control);
+
+// The map after its header line: what the tests compare, free of the date.
+std::string WithoutFirstHeader(const std::string& map);
+
+}  // namespace quarn::testing
