@@ -1,0 +1,70 @@
+// The built quarnemu as a user meets it: a hand-written load file, a script on standard input,
+// the screen on standard output, and the exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "simulator/tests/session.h"
+
+namespace quarn {
+namespace {
+
+using testing::Opening;
+using testing::Prompt;
+using testing::Screen;
+
+class QuarnemuProgram : public testing::FolderTest {
+ protected:
+  // Runs the program with `script` as its input; returns its output.
+  std::string Run(const std::string& script, const std::string& arguments = "") {
+    Make("script.txt", script);
+    std::string command = std::string(QUARN_BINARY_DIR) + "/simulator/quarnemu " + arguments +
+                          " <script.txt >screen.txt 2>errors.txt";
+    int result = std::system(command.c_str());
+    status_ = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    std::ifstream screen("screen.txt", std::ios::binary);
+    std::stringstream contents;
+    contents << screen.rdbuf();
+    return contents.str();
+  }
+  int status_ = -1;
+};
+
+TEST_F(QuarnemuProgram, LoadsRunsAndShowsAHandWrittenProgram) {
+  // At 0x10: LACK 7, SACL 0, LT 0, MPYK 6, PAC, SACL 1, B 0x16 (to itself). The first record also
+  // carries a checksum and a sequence number, as the linker writes them.
+  Make("mac.lod", "00008MAC     90010B7E07B5000B6A00B8006B7F8EB5001BF900B00167ABCD         00000001\n");
+  // No Q: the end of the script ends the session.
+  std::string screen = Run("0\nL\nMAC.LOD\nR\nRAMH\n0\n", "ignored arguments");
+  std::string zeros = "      0      0      0      0      0      0      0      0";
+  EXPECT_EQ(screen,
+            Opening() + Prompt("L") + Screen({"", "ENTER A NEW OBJECT FILEMAC.LOD",
+                                              "* * * * LOADING PROGRAM \"MAC     \" * * * *"}) +
+                Prompt("R") +
+                Screen({"", ">>PC=  16    OPCODE=F900    B                       PREVIOUS PC=  15", "",
+                        "         ARP      AR0      AR1     TREG        PREG         ACC        CLK",
+                        "INTEGER    0        0        0        7          42          42          7",
+                        "HEX        0        0        0        7          2A          2A          7", "",
+                        ">>STK=   0    0    0    0          DP = 0      INTF= 0      OV = 0",
+                        "                                   BIO= 1      INTM= 0      OVM= 0",
+                        ">>> BRANCHING TO SELF <<<"}) +
+                Prompt("RAMH") +
+                Screen({"", "ENTER  0  TO DISPLAY ADDRESSES >0  - >47", "       1  TO DISPLAY ADDRESSES >48 - >8F0",
+                        "", ">>ADDRESS", "    0      7     2A      0      0      0      0      0      0",
+                        "    8" + zeros, "   10" + zeros, "   18" + zeros, "   20" + zeros, "   28" + zeros,
+                        "   30" + zeros, "   38" + zeros, "   40" + zeros, "",
+                        "ENTER COMMAND (HELP=<CR>):  ", "", "* * * * EXECUTION OF JOURNAL FILE COMPLETE * * * *"}));
+  EXPECT_EQ(status_, 0);
+}
+
+TEST_F(QuarnemuProgram, QuitEndsWithStatusZeroAndVersionIsAnswered) {
+  EXPECT_EQ(Run("1\nQUIT\nST\n"), Opening('1') + Prompt("QUIT"));
+  EXPECT_EQ(status_, 0);
+  EXPECT_NE(Run("", "--version").find("quarnemu"), std::string::npos);
+  EXPECT_EQ(status_, 0);
+}
+
+}  // namespace
+}  // namespace quarn
