@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::string_view kNewValueInHex = "ENTER NEW VALUE (IN HEX)";
 
+// A present value in hexadecimal, after the ">" that marks it.
+std::string Present(int32_t value, int width) {
+  std::string shown = ">";
+  shown += HexField(value, width);
+  return shown;
+}
+
 // A one-bit flag asks for 0 or 1 in a one-digit field. Any other digit has no meaning for the
 // processor (a page or pointer of 5 would address nothing), so it is refused like a bad value.
 void ModifyFlag(Emulator& emu, std::string_view shown, int32_t& flag) {
@@ -29,7 +36,7 @@ void ModifyFlag(Emulator& emu, std::string_view shown, int32_t& flag) {
 void ModifyWide(Emulator& emu, std::string_view shown, std::string_view prompt, int32_t& target) {
   Show(emu, "");
   Show(emu, shown);
-  Show(emu, ">" + HexField(target, 8));
+  Show(emu, Present(target, 8));
   Show(emu, prompt);
   ReadValueInto(emu, target, 8);
 }
@@ -111,7 +118,7 @@ void ProgramCounterCommand(Emulator& emu) {
   m.regs.pc &= 0xFFF;
   Show(emu, "");
   Show(emu, "PRESENT VALUE FOR PROGRAM COUNTER");
-  Show(emu, ">" + HexField(m.regs.pc, 3));
+  Show(emu, Present(m.regs.pc, 3));
   Show(emu, "ENTER A NEW VALUE FOR THE PROGRAM COUNTER (IN HEX)");
   ReadValueInto(emu, m.regs.pc, 3);
   // A suspended IN belongs to the instruction at the old PC: moving away abandons it.
@@ -128,7 +135,7 @@ void StackCommand(Emulator& emu) {
     int32_t& entry = m.regs.stack[static_cast<std::size_t>(level)];
     entry &= 0xFFF;
     Show(emu, "TOP OF STACK - " + std::to_string(level));
-    Show(emu, ">" + HexField(entry, 3));
+    Show(emu, Present(entry, 3));
     Show(emu, "ENTER NEW VALUE (IN HEX) OR \"-\" TO TERMINATE");
     int status = ReadValueInto(emu, entry, 3);
     if (status == kValueMinus || status == kValueEnd) return;
@@ -139,7 +146,7 @@ void MultiplicandCommand(Emulator& emu) {
   Machine& m = emu.machine;
   Show(emu, "");
   Show(emu, "PRESENT VALUE OF THE T REGISTER");
-  Show(emu, ">" + HexField(m.regs.t & 0xFFFF, 4));
+  Show(emu, Present(m.regs.t & 0xFFFF, 4));
   Show(emu, kNewValueInHex);
   ValueAnswer answer = ReadValue(emu, 4);
   if (answer.given) m.regs.t = static_cast<int16_t>(answer.value & 0xFFFF);
