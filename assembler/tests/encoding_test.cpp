@@ -14,7 +14,7 @@ struct Case {
 };
 
 void Check(const Case& c) {
-  Run run = Assemble(c.source);
+  Assembly run = Assemble(c.source);
   EXPECT_EQ(CodeItems(run.object), c.items) << c.source;
   EXPECT_EQ(Diagnostics(run.listing), c.diagnostics) << c.source;
   EXPECT_EQ(CheckRecords(run.object), "") << c.source;

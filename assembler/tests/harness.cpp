@@ -41,7 +41,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-Run Assemble(const std::string& source, const std::vector<std::pair<std::string, std::string>>& files,
+Assembly Assemble(const std::string& source, const std::vector<std::pair<std::string, std::string>>& files,
              const std::string& tail, const std::string& input) {
   char folder[] = "/tmp/quarnmac-test-XXXXXX";
   if (mkdtemp(folder) == nullptr) return {};
@@ -52,7 +52,7 @@ Run Assemble(const std::string& source, const std::vector<std::pair<std::string,
     std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << contents;
   setenv("SOURCE_DATE_EPOCH", "0", 1);
 
-  Run run;
+  Assembly run;
   std::string keyboard = input;
   char* output = nullptr;
   std::size_t outputSize = 0;

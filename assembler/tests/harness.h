@@ -9,7 +9,7 @@
 
 namespace quarn::testing {
 
-struct Run {
+struct Assembly {
   int status = 0;
   std::string console;
   std::string listing;
@@ -18,7 +18,7 @@ struct Run {
 
 // Assembles `source` as T.ASM into T.LST and T.MPO; `files` are further files put beside it.
 // `tail` replaces the command tail, `input` is what the keyboard gives.
-Run Assemble(const std::string& source,
+Assembly Assemble(const std::string& source,
              const std::vector<std::pair<std::string, std::string>>& files = {},
              const std::string& tail = "T,T,T", const std::string& input = "");
 
