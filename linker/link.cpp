@@ -161,7 +161,6 @@ int LinkControlText(Linker& ln, std::string_view controlText, std::FILE* map) {
   RunPass1(ln);
   if (ln.map != nullptr) std::fwrite(ln.mapLine.data(), 1, ln.mapLine.size(), ln.map);
   ln.mapLine.clear();
-  ReleasePass1(ln);
   return Outcome(ln);
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,10 @@ struct Replacement {
   char to[6];
 };
 
+struct FreeBlock {
+  void operator()(void* block) const;
+};
+
 // Where lines come from: a text file, or text in memory (the control file of a test or a fuzz run).
 struct LineSource {
   TextReader* file = nullptr;
@@ -180,7 +185,7 @@ struct Linker {
   std::uint16_t commonOrigin = 0;
   bool latestOriginGiven = false;   // origin of the latest PROGRAM or DATA, for later segments
   std::uint16_t latestOrigin = 0;
-  Replacement* replacements = nullptr;
+  std::unique_ptr<Replacement, FreeBlock> replacements;
   int replacementCount = 0, replacementRoom = 0;
   std::vector<Library> libraries;
   std::vector<SequentialLibrary> sequentials;

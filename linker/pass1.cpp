@@ -82,6 +82,8 @@ void WriteRaw(Linker& ln, std::string_view text) {
 
 }  // namespace
 
+void FreeBlock::operator()(void* block) const { std::free(block); }
+
 bool NextSourceLine(LineSource& source, std::string_view& line) {
   if (source.file != nullptr) return NextLine(*source.file, line);
   return NextLineOf(source.memory, line);
@@ -245,7 +247,7 @@ void* AllocateChecked(Linker& ln, long bytes) {
 void InitPass1(Linker& ln) {
   ln.buckets.fill(-1);
   ln.replacementRoom = 10;
-  ln.replacements = static_cast<Replacement*>(AllocateChecked(ln, 10 * sizeof(Replacement)));
+  ln.replacements.reset(static_cast<Replacement*>(AllocateChecked(ln, 10 * sizeof(Replacement))));
   BuildPageHeader(ln);
   // The first header has no form feed before it: the map starts with it.
   ln.line = 0;
@@ -260,8 +262,7 @@ void InitPass1(Linker& ln) {
 }
 
 void ReleasePass1(Linker& ln) {
-  std::free(ln.replacements);
-  ln.replacements = nullptr;
+  ln.replacements.reset();
   ln.replacementCount = ln.replacementRoom = 0;
 }
 

@@ -270,12 +270,11 @@ bool AddReplacement(Linker& ln, std::string_view from, std::string_view to) {
     auto* grown = static_cast<Replacement*>(AllocateChecked(ln, room * long{sizeof(Replacement)}));
     if (grown == nullptr) return false;
     if (ln.replacementCount > 0)
-      std::memcpy(grown, ln.replacements, ln.replacementCount * sizeof(Replacement));
-    std::free(ln.replacements);
-    ln.replacements = grown;
+      std::memcpy(grown, ln.replacements.get(), ln.replacementCount * sizeof(Replacement));
+    ln.replacements.reset(grown);
     ln.replacementRoom = room;
   }
-  Replacement& entry = ln.replacements[ln.replacementCount++];
+  Replacement& entry = ln.replacements.get()[ln.replacementCount++];
   std::memcpy(entry.from, Padded(from, 6).data(), 6);
   std::memcpy(entry.to, Padded(to, 6).data(), 6);
   return true;

@@ -97,9 +97,9 @@ std::string ReadName(RecordReader& reader, int width) {
 }
 
 std::string ReplacedName(const Linker& ln, std::string name) {
+  const Replacement* table = ln.replacements.get();
   for (int i = 0; i < ln.replacementCount; ++i)
-    if (std::memcmp(ln.replacements[i].from, name.data(), 6) == 0)
-      return std::string(ln.replacements[i].to, 6);
+    if (std::memcmp(table[i].from, name.data(), 6) == 0) return std::string(table[i].to, 6);
   return name;
 }
 
