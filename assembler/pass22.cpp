@@ -216,7 +216,8 @@ void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
 
   std::uint16_t location = as.location;
   if (as.listingOn || as.diagnosticCount > 0) {
-    Value shown = operands.last;
+    // A branch's expression belongs to its second word, which shows its own mark.
+    Value shown = entry.instructionClass == 2 ? Value{} : operands.last;
     shown.value = operands.word;
     ListLine(as, true, ValueForm::LocationWord, location, shown);
     if (entry.instructionClass == 2)

@@ -68,6 +68,12 @@ Assembly Assemble(const std::string& source, const std::vector<std::pair<std::st
   std::fclose(as.console.out);
   run.console.assign(output, outputSize);
   std::free(output);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    bool input = name == "t.asm";
+    for (const auto& file : files) input = input || file.first == name;
+    if (!input && name != "t.lst" && name != "t.mpo") run.leftovers.push_back(name);
+  }
   run.listing = Slurp(std::string(folder) + "/t.lst");
   run.object = Slurp(std::string(folder) + "/t.mpo");
   std::filesystem::current_path(previous);

@@ -14,6 +14,7 @@ struct Assembly {
   std::string console;
   std::string listing;
   std::string object;
+  std::vector<std::string> leftovers;  // files in the folder besides the inputs and outputs
 };
 
 // Assembles `source` as T.ASM into T.LST and T.MPO; `files` are further files put beside it.
