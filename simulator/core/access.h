@@ -14,54 +14,128 @@ namespace quarn {
 
 // A check that stops the run records its code three ways: in the stop code, in the stop flag, and as
 // the pending stop that the end of the instruction acts on.
-inline void NoteCheckStop(Machine& m, int32_t code) {
+[[gnu::always_inline]] inline void NoteCheckStop(Machine& m, int32_t code) {
   m.control.stopCode = code;
   m.access.stopFlag = 1;
   m.working.pendingStop = code;
+  m.working.attention = 1;
 }
-
-// Breakpoint walks, first match in table order wins. Each returns the stop code it set, or 0.
-int32_t MatchDataBreakpoint(Machine& m, int32_t address, int32_t kind, int32_t value);
-int32_t MatchProgramBreakpoint(Machine& m, int32_t address, int32_t word);
-int32_t MatchInstructionBreakpoint(Machine& m);
 
 inline int BreakpointsInUse(const Machine& m) {
   const int32_t count = m.breaks.count;
   return count < 0 ? 0 : (count > kBreakpointLimit ? kBreakpointLimit : count);
 }
 
+inline bool DirectionCovers(int32_t direction, int32_t kind) {
+  const int32_t wanted = kind == kAccessWrite ? kDirectionWrite : kDirectionRead;
+  return direction >= kDirectionRead && direction <= kDirectionReadWrite && (direction & wanted) != 0;
+}
+
+inline bool PatternMatches(const Breakpoint& entry, int32_t word) { return (word & entry.b) == (entry.a & entry.b); }
+
+inline bool RangeCovers(const Breakpoint& entry, int32_t address) { return entry.a <= address && address <= entry.b; }
+
+// The breakpoint walks, first match in table order wins. They are inline like the rest of the
+// engine's path: an opaque call here would make the compiler reload the whole machine after it.
+[[gnu::noinline]] inline void MatchDataBreakpoint(Machine& m, int32_t address, int32_t kind, int32_t value) {
+  const int count = BreakpointsInUse(m);
+  for (int index = 0; index < count; ++index) {
+    const Breakpoint& entry = m.breaks.entries[index];
+    const bool matches =
+        (entry.type == kBreakDataPattern && PatternMatches(entry, value)) ||
+        (entry.type == kBreakDataRange && DirectionCovers(entry.direction, kind) && RangeCovers(entry, address));
+    if (matches) {
+      NoteCheckStop(m, kStopDataBreakpoint + index + 1);
+      return;
+    }
+  }
+}
+
+[[gnu::noinline]] inline void MatchProgramBreakpoint(Machine& m, int32_t address, int32_t word) {
+  const int count = BreakpointsInUse(m);
+  for (int index = 0; index < count; ++index) {
+    const Breakpoint& entry = m.breaks.entries[index];
+    const bool matches = (entry.type == kBreakProgramPattern && PatternMatches(entry, word)) ||
+                         (entry.type == kBreakProgramRange && RangeCovers(entry, address));
+    if (matches) {
+      NoteCheckStop(m, kStopProgramBreakpoint + index + 1);
+      return;
+    }
+  }
+}
+
+// Sets the stop code and the stop flag but no pending stop: the end of instruction acts on the flag.
+[[gnu::always_inline]] inline int32_t StopFetch(Machine& m, int32_t code) {
+  m.control.stopCode = code;
+  m.access.stopFlag = 1;
+  return code;
+}
+
+[[gnu::noinline]] inline int32_t MatchInstructionBreakpoint(Machine& m) {
+  const int32_t pc = m.control.instructionAddress;
+  const int count = BreakpointsInUse(m);
+  for (int index = 0; index < count; ++index) {
+    const Breakpoint& entry = m.breaks.entries[index];
+    if (entry.type == kBreakInstruction && RangeCovers(entry, pc)) {
+      return StopFetch(m, kStopInstructionBreakpoint + index + 1);
+    }
+  }
+  return 0;
+}
+
 // The data-access check. MAR forms an address without touching memory, so it alone may name any of
 // the 256 words without stopping; breakpoints still see it as a read.
-inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t value, bool isMar = false) {
+[[gnu::always_inline]] inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t value, bool isMar = false) {
   m.access.address = address;
   m.access.kind = kind;
   m.access.value = value;
-  if (address > kDataRamLast && !isMar) {
-    NoteCheckStop(m, kStopDataAbove143);
-    return;
+  if ((address > kDataRamLast) | (m.breaks.count > 0)) {
+    if (address > kDataRamLast && !isMar) {
+      NoteCheckStop(m, kStopDataAbove143);
+      return;
+    }
+    if (m.breaks.count > 0) MatchDataBreakpoint(m, address, kind, value);
   }
-  if (m.breaks.count > 0) MatchDataBreakpoint(m, address, kind, value);
 }
 
 // The program-access check of TBLR and TBLW, given the table address and the word transferred.
-void CheckProgramAccess(Machine& m, int32_t address, int32_t word);
+[[gnu::always_inline]] inline void CheckProgramAccess(Machine& m, int32_t address, int32_t word) {
+  m.access.address = address;
+  m.access.value = word;
+  if (address > kChipRomLast) {
+    if (address > kProgramLast) {
+      NoteCheckStop(m, kStopProgramAbove4095);
+      return;
+    }
+    // Outside the chip ROM the transfer is an error condition, not a breakpoint matter.
+    if (m.breaks.errorBreakMask & kErrorProgramAbove1535) {
+      RaiseError(m, kErrorProgramAbove1535);
+      return;
+    }
+  }
+  MatchProgramBreakpoint(m, address, word);
+}
 
 // The fetch check for an instruction (or the second word of a taken branch) at `address`. Sets the
 // stop code and stop flag when it stops the run and returns that code, else 0. Instruction-address
 // breakpoints compare the address of the instruction being executed, whichever word is checked.
-int32_t CheckFetchSlow(Machine& m, int32_t address);
-inline int32_t CheckFetch(Machine& m, int32_t address) {
+[[gnu::always_inline]] inline int32_t CheckFetch(Machine& m, int32_t address) {
   if (address <= kChipRomLast && m.breaks.count <= 0) return 0;
-  return CheckFetchSlow(m, address);
+  m.access.address = address;
+  if (address > kChipRomLast) {
+    if (address > kProgramLast) return StopFetch(m, kStopProgramAbove4095);
+    if (m.breaks.errorBreakMask & kErrorProgramAbove1535) return StopFetch(m, kStopFetchAbove1535);
+  }
+  return MatchInstructionBreakpoint(m);
 }
 
-inline int32_t SelectedAuxiliary(const Machine& m) { return m.regs.arp & 1; }
+[[gnu::always_inline]] inline int32_t SelectedAuxiliary(const Machine& m) { return m.regs.arp & 1; }
 
 // Forms the operand address of the current opcode. Direct addressing adds `pageBase` to bits 6 to 0;
 // indirect addressing takes the selected AR's low 8 bits and steps its 9-bit counter, whose carry and
 // borrow set the AR error flags but never reach bits 15 to 9. Returns false, with the stop code set,
 // when the indirect bits are invalid; the instruction then ends at once.
-inline bool FormAddress(Machine& m, int32_t pageBase, int32_t& address) {
+[[gnu::always_inline]] inline bool FormAddress(Machine& m, int32_t pageBase, int32_t& address) {
   const int32_t opcode = m.control.opcode;
   if ((opcode & 0x80) == 0) {
     address = pageBase + (opcode & 0x7F);
@@ -81,8 +155,8 @@ inline bool FormAddress(Machine& m, int32_t pageBase, int32_t& address) {
   address = auxiliary & 0xFF;
   if (step != 0) {
     const int32_t counter = (auxiliary & 0x1FF) + step;
-    if (counter == 0x200) m.breaks.errorFlags |= kErrorArOverflow;
-    if (counter == -1) m.breaks.errorFlags |= kErrorArUnderflow;
+    if (counter == 0x200) RaiseError(m, kErrorArOverflow);
+    if (counter == -1) RaiseError(m, kErrorArUnderflow);
     auxiliary = (auxiliary & 0xFE00) | (counter & 0x1FF);
   }
   return true;
@@ -90,24 +164,24 @@ inline bool FormAddress(Machine& m, int32_t pageBase, int32_t& address) {
 
 // True when the indirect bits of the opcode would stop FormAddress; lets TBLW refuse before it has
 // moved PC and the stack, so that a refused instruction leaves PC at itself.
-inline bool IndirectBitsInvalid(int32_t opcode) {
+[[gnu::always_inline]] inline bool IndirectBitsInvalid(int32_t opcode) {
   return (opcode & 0x80) != 0 && ((opcode & 0x46) != 0 || (opcode & 0x30) == 0x30);
 }
 
-inline bool ReadOperand(Machine& m, int32_t& address, int32_t& word) {
+[[gnu::always_inline]] inline bool ReadOperand(Machine& m, int32_t& address, int32_t& word) {
   if (!FormAddress(m, m.working.pageBase, address)) return false;
   word = m.data[address];
   CheckDataAccess(m, address, kAccessRead, word);
   return true;
 }
 
-inline bool ReadOperand(Machine& m, int32_t& word) {
+[[gnu::always_inline]] inline bool ReadOperand(Machine& m, int32_t& word) {
   int32_t address = 0;
   return ReadOperand(m, address, word);
 }
 
 // The write is made after the check, as the check must see the word before memory changes.
-inline bool WriteOperand(Machine& m, int32_t pageBase, int32_t value) {
+[[gnu::always_inline]] inline bool WriteOperand(Machine& m, int32_t pageBase, int32_t value) {
   int32_t address = 0;
   if (!FormAddress(m, pageBase, address)) return false;
   const int32_t word = SignExtend16(value);
@@ -118,7 +192,7 @@ inline bool WriteOperand(Machine& m, int32_t pageBase, int32_t value) {
 
 // DMOV's and LTD's second access, to the next address. Past the last of the 256 words there is no
 // word at all: the check stops the run, and the write goes nowhere.
-inline void MoveToNextAddress(Machine& m, int32_t address, int32_t word) {
+[[gnu::always_inline]] inline void MoveToNextAddress(Machine& m, int32_t address, int32_t word) {
   const int32_t target = address + 1;
   CheckDataAccess(m, target, kAccessWrite, word);
   if (target < kDataWords) m.data[target] = static_cast<int16_t>(word);

@@ -9,6 +9,12 @@
 
 namespace quarn {
 
+// Error conditions are raised through here so that the end of instruction knows to look at them.
+inline void RaiseError(Machine& m, int32_t condition) {
+  m.breaks.errorFlags |= condition;
+  m.working.attention = 1;
+}
+
 // Two's complement wrap-around, as the processor's own 32-bit registers behave.
 inline int32_t Wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
@@ -26,11 +32,11 @@ inline void AddCycles(Machine& m, int32_t cycles) {
 // saturates (OVM = 1) or wraps (OVM = 0); within it, OV is left as it was.
 inline int32_t AccumulatorSum(Machine& m, int64_t trueResult) {
   if (trueResult > std::numeric_limits<int32_t>::max()) {
-    m.breaks.errorFlags |= kErrorAccOverflow;
+    RaiseError(m, kErrorAccOverflow);
     return (m.control.ovm & 1) ? std::numeric_limits<int32_t>::max() : Wrap32(trueResult);
   }
   if (trueResult < std::numeric_limits<int32_t>::min()) {
-    m.breaks.errorFlags |= kErrorAccOverflow;
+    RaiseError(m, kErrorAccOverflow);
     return (m.control.ovm & 1) ? std::numeric_limits<int32_t>::min() : Wrap32(trueResult);
   }
   return static_cast<int32_t>(trueResult);

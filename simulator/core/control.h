@@ -19,12 +19,12 @@ using instructions::SubcWaits;
 
 // A push onto a full stack loses the bottom level rather than refusing: the hardware had no way to
 // refuse, only the flag to tell.
-inline void Push(Machine& m, int32_t value) {
+[[gnu::always_inline]] inline void Push(Machine& m, int32_t value) {
   m.access.value = value;
   m.access.kind = 0;
   auto& stack = m.regs.stack;
   if (m.access.stackDepth >= kStackLevels) {
-    m.breaks.errorFlags |= kErrorStackOverflow;
+    RaiseError(m, kErrorStackOverflow);
     m.access.stackDepth = kStackLevels - 1;
   }
   stack[3] = stack[2];
@@ -35,13 +35,13 @@ inline void Push(Machine& m, int32_t value) {
 }
 
 // Popping an empty stack returns the top level again; the bottom level is copied up, not cleared.
-inline int32_t Pop(Machine& m) {
+[[gnu::always_inline]] inline int32_t Pop(Machine& m) {
   auto& stack = m.regs.stack;
   const int32_t top = stack[0];
   m.access.value = top;
   m.access.kind = 1;
   if (m.access.stackDepth <= 0) {
-    m.breaks.errorFlags |= kErrorStackUnderflow;
+    RaiseError(m, kErrorStackUnderflow);
     return top;
   }
   stack[0] = stack[1];
@@ -53,11 +53,11 @@ inline int32_t Pop(Machine& m) {
 
 // EINT, MPY and MPYK hold off a pending interrupt for one more instruction: EINT so that a return
 // sequence can finish, the multiplies so that the product is used before anything can disturb it.
-inline bool InterruptHeldOffBy(int32_t opcode) {
+[[gnu::always_inline]] inline bool InterruptHeldOffBy(int32_t opcode) {
   return (opcode & 0xFFFF) == 0x7F82 || ((opcode >> 8) & 0xFF) == 0x6D || ((opcode >> 13) & 7) == 4;
 }
 
-inline void AcceptInterrupt(Machine& m) {
+[[gnu::always_inline]] inline void AcceptInterrupt(Machine& m) {
   m.control.intf = 0;
   Push(m, m.regs.pc);
   m.regs.pc = kInterruptVector;
@@ -66,34 +66,37 @@ inline void AcceptInterrupt(Machine& m) {
 
 // Step 3 of every two-word branch once it is taken: the target is the second word. A branch in the
 // last word of program memory has no second word, and then nothing of it happens.
-inline bool JumpToSecondWord(Machine& m) {
+[[gnu::always_inline]] inline bool JumpToSecondWord(Machine& m) {
   const int32_t second = m.regs.pc + 1;
   if (second > kProgramLast) {
     m.control.stopCode = kStopProgramAbove4095;
     return false;
   }
-  if (const int32_t code = CheckFetch(m, second)) m.working.pendingStop = code;
+  if (const int32_t code = CheckFetch(m, second)) {
+    m.working.pendingStop = code;
+    m.working.attention = 1;
+  }
   m.working.nextPc = m.program[second];
   return true;
 }
 
-inline void StartBranch(Machine& m) {
+[[gnu::always_inline]] inline void StartBranch(Machine& m) {
   m.working.nextPc = m.regs.pc + 2;
   AddCycles(m, 1);
 }
 
-inline bool ConditionalBranch(Machine& m, bool taken) {
+[[gnu::always_inline]] inline bool ConditionalBranch(Machine& m, bool taken) {
   return taken ? JumpToSecondWord(m) : true;
 }
 
 // The accumulator branches wait after SUBC, having counted their cycle.
-inline bool AccumulatorBranch(Machine& m, bool taken) {
+[[gnu::always_inline]] inline bool AccumulatorBranch(Machine& m, bool taken) {
   StartBranch(m);
   if (SubcWaits(m)) return false;
   return ConditionalBranch(m, taken);
 }
 
-inline bool BANZ(Machine& m) {
+[[gnu::always_inline]] inline bool BANZ(Machine& m) {
   StartBranch(m);
   int32_t& auxiliary = m.regs.ar[SelectedAuxiliary(m)];
   const int32_t counter = auxiliary & 0x1FF;
@@ -103,7 +106,7 @@ inline bool BANZ(Machine& m) {
   return ConditionalBranch(m, taken);
 }
 
-inline bool BV(Machine& m) {
+[[gnu::always_inline]] inline bool BV(Machine& m) {
   StartBranch(m);
   if (SubcWaits(m)) return false;
   const bool taken = Overflow(m);
@@ -112,31 +115,31 @@ inline bool BV(Machine& m) {
   return ConditionalBranch(m, taken);
 }
 
-inline bool BIOZ(Machine& m) {
+[[gnu::always_inline]] inline bool BIOZ(Machine& m) {
   StartBranch(m);
   return ConditionalBranch(m, (m.pins.bio & 1) == 0);
 }
 
-inline bool CALL(Machine& m) {
+[[gnu::always_inline]] inline bool CALL(Machine& m) {
   StartBranch(m);
   if (!JumpToSecondWord(m)) return false;
   Push(m, m.regs.pc + 2);
   return true;
 }
 
-inline bool B(Machine& m) {
+[[gnu::always_inline]] inline bool B(Machine& m) {
   StartBranch(m);
   return JumpToSecondWord(m);
 }
 
-inline bool BLZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc < 0); }
-inline bool BLEZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc <= 0); }
-inline bool BGZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc > 0); }
-inline bool BGEZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc >= 0); }
-inline bool BNZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc != 0); }
-inline bool BZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc == 0); }
+[[gnu::always_inline]] inline bool BLZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc < 0); }
+[[gnu::always_inline]] inline bool BLEZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc <= 0); }
+[[gnu::always_inline]] inline bool BGZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc > 0); }
+[[gnu::always_inline]] inline bool BGEZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc >= 0); }
+[[gnu::always_inline]] inline bool BNZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc != 0); }
+[[gnu::always_inline]] inline bool BZ(Machine& m) { return AccumulatorBranch(m, m.regs.acc == 0); }
 
-inline bool CALA(Machine& m) {
+[[gnu::always_inline]] inline bool CALA(Machine& m) {
   if (SubcWaits(m)) return false;
   Push(m, m.regs.pc + 1);
   m.working.nextPc = m.regs.acc & kProgramLast;
@@ -144,20 +147,20 @@ inline bool CALA(Machine& m) {
   return true;
 }
 
-inline bool RET(Machine& m) {
+[[gnu::always_inline]] inline bool RET(Machine& m) {
   m.working.nextPc = Pop(m);
   AddCycles(m, 1);
   return true;
 }
 
-inline bool PUSH(Machine& m) {
+[[gnu::always_inline]] inline bool PUSH(Machine& m) {
   AddCycles(m, 1);
   if (SubcWaits(m)) return false;
   Push(m, m.regs.acc & kProgramLast);
   return true;
 }
 
-inline bool POP(Machine& m) {
+[[gnu::always_inline]] inline bool POP(Machine& m) {
   AddCycles(m, 1);
   if (SubcWaits(m)) return false;
   m.regs.acc = Pop(m);
@@ -166,7 +169,7 @@ inline bool POP(Machine& m) {
 
 // The table transfers borrow PC to address program memory and a stack level to keep their own
 // address meanwhile, as the processor did; the stack therefore feels them.
-inline bool TBLR(Machine& m) {
+[[gnu::always_inline]] inline bool TBLR(Machine& m) {
   int32_t address = 0;
   int32_t unused = 0;
   if (!ReadOperand(m, address, unused)) return false;
@@ -182,7 +185,7 @@ inline bool TBLR(Machine& m) {
 }
 
 // In microcomputer mode the low 1536 words are ROM: the write is refused and flagged.
-inline bool TBLW(Machine& m) {
+[[gnu::always_inline]] inline bool TBLW(Machine& m) {
   if (SubcWaits(m)) return false;
   if (IndirectBitsInvalid(m.control.opcode)) {
     int32_t unused = 0;
@@ -194,7 +197,7 @@ inline bool TBLW(Machine& m) {
   ReadOperand(m, word);
   CheckProgramAccess(m, m.regs.pc, word);
   if (m.pins.mode == kMicrocomputerMode && m.regs.pc <= kChipRomLast) {
-    m.breaks.errorFlags |= kErrorTableWriteIntoRom;
+    RaiseError(m, kErrorTableWriteIntoRom);
   } else {
     m.program[m.regs.pc] = static_cast<int16_t>(word);
   }
@@ -204,17 +207,17 @@ inline bool TBLW(Machine& m) {
 }
 
 // IN stops before it has an address; the caller supplies the word and the next call finishes it.
-inline bool IN(Machine& m) {
+[[gnu::always_inline]] inline bool IN(Machine& m) {
   m.pins.portNumber = Field(m) & 7;
   AddCycles(m, 1);
   m.control.stopCode = kStopInputPending;
   return false;
 }
 
-inline bool FinishIN(Machine& m) { return WriteOperand(m, m.working.pageBase, m.regs.portValue); }
+[[gnu::always_inline]] inline bool FinishIN(Machine& m) { return WriteOperand(m, m.working.pageBase, m.regs.portValue); }
 
 // OUT reads its word first; a breakpoint it meets survives the hand-over as the pending stop.
-inline bool OUT(Machine& m) {
+[[gnu::always_inline]] inline bool OUT(Machine& m) {
   m.pins.portNumber = Field(m) & 7;
   AddCycles(m, 1);
   int32_t word = 0;

@@ -121,10 +121,25 @@ constexpr Operation NoOperandOperation(int lowByte) {
   }
 }
 
-// The operation of an instruction word (only its low 16 bits count).
+namespace decode_detail {
+
+constexpr std::array<Operation, 256> NoOperandOperationsByLowByte() {
+  std::array<Operation, 256> table{};
+  for (int lowByte = 0; lowByte < 256; ++lowByte) table[lowByte] = NoOperandOperation(lowByte);
+  return table;
+}
+
+inline constexpr std::array<Operation, 256> kNoOperandOperationsByLowByte = NoOperandOperationsByLowByte();
+
+}  // namespace decode_detail
+
+// The operation of an instruction word (only its low 16 bits count). Two table look-ups and no
+// branch worth the name: the engine decodes every instruction it executes.
 constexpr Operation DecodeOperation(int32_t word) {
   const Operation first = decode_detail::kOperationsByHighByte[(word >> 8) & 0xFF];
-  return first == Operation::kNoOperandGroup ? NoOperandOperation(word & 0xFF) : first;
+  return first == Operation::kNoOperandGroup ? decode_detail::kNoOperandOperationsByLowByte[word & 0xFF] : first;
 }
+
+inline constexpr int kOperationCount = static_cast<int>(Operation::kNoOperandGroup) + 1;
 
 }  // namespace quarn

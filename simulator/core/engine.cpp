@@ -15,73 +15,70 @@ namespace quarn {
 
 namespace {
 
-constexpr int32_t kNopWord = 0x7F80;
 constexpr int32_t kClockLimit = 0x7FFFFFFE;
 
 // Executes the fetched instruction; false when it ended early with the stop code set.
-bool Execute(Machine& m) {
-  using namespace instructions;
-  using namespace control;
-  switch (DecodeOperation(m.control.opcode)) {
-    case Operation::kADD: return ADD(m);
-    case Operation::kSUB: return SUB(m);
-    case Operation::kLAC: return LAC(m);
-    case Operation::kSAR: return SAR(m);
-    case Operation::kLAR: return LAR(m);
-    case Operation::kIN: return IN(m);
-    case Operation::kOUT: return OUT(m);
-    case Operation::kSACL: return SACL(m);
-    case Operation::kSACH: return SACH(m);
-    case Operation::kADDH: return ADDH(m);
-    case Operation::kADDS: return ADDS(m);
-    case Operation::kSUBH: return SUBH(m);
-    case Operation::kSUBS: return SUBS(m);
-    case Operation::kSUBC: return SUBC(m);
-    case Operation::kZALH: return ZALH(m);
-    case Operation::kZALS: return ZALS(m);
-    case Operation::kTBLR: return TBLR(m);
-    case Operation::kMAR: return MAR(m);
-    case Operation::kDMOV: return DMOV(m);
-    case Operation::kLT: return LT(m);
-    case Operation::kLTD: return LTD(m);
-    case Operation::kLTA: return LTA(m);
-    case Operation::kMPY: return MPY(m);
-    case Operation::kLDPK: return LDPK(m);
-    case Operation::kLDP: return LDP(m);
-    case Operation::kLARK: return LARK(m);
-    case Operation::kXOR: return XOR(m);
-    case Operation::kAND: return AND(m);
-    case Operation::kOR: return OR(m);
-    case Operation::kLST: return LST(m);
-    case Operation::kSST: return SST(m);
-    case Operation::kTBLW: return TBLW(m);
-    case Operation::kLACK: return LACK(m);
+[[gnu::always_inline]] inline bool Execute(Machine& m, int32_t opcode) {
+  switch (DecodeOperation(opcode)) {
+    case Operation::kADD: return instructions::ADD(m);
+    case Operation::kSUB: return instructions::SUB(m);
+    case Operation::kLAC: return instructions::LAC(m);
+    case Operation::kSAR: return instructions::SAR(m);
+    case Operation::kLAR: return instructions::LAR(m);
+    case Operation::kIN: return control::IN(m);
+    case Operation::kOUT: return control::OUT(m);
+    case Operation::kSACL: return instructions::SACL(m);
+    case Operation::kSACH: return instructions::SACH(m);
+    case Operation::kADDH: return instructions::ADDH(m);
+    case Operation::kADDS: return instructions::ADDS(m);
+    case Operation::kSUBH: return instructions::SUBH(m);
+    case Operation::kSUBS: return instructions::SUBS(m);
+    case Operation::kSUBC: return instructions::SUBC(m);
+    case Operation::kZALH: return instructions::ZALH(m);
+    case Operation::kZALS: return instructions::ZALS(m);
+    case Operation::kTBLR: return control::TBLR(m);
+    case Operation::kMAR: return instructions::MAR(m);
+    case Operation::kDMOV: return instructions::DMOV(m);
+    case Operation::kLT: return instructions::LT(m);
+    case Operation::kLTD: return instructions::LTD(m);
+    case Operation::kLTA: return instructions::LTA(m);
+    case Operation::kMPY: return instructions::MPY(m);
+    case Operation::kLDPK: return instructions::LDPK(m);
+    case Operation::kLDP: return instructions::LDP(m);
+    case Operation::kLARK: return instructions::LARK(m);
+    case Operation::kXOR: return instructions::XOR(m);
+    case Operation::kAND: return instructions::AND(m);
+    case Operation::kOR: return instructions::OR(m);
+    case Operation::kLST: return instructions::LST(m);
+    case Operation::kSST: return instructions::SST(m);
+    case Operation::kTBLW: return control::TBLW(m);
+    case Operation::kLACK: return instructions::LACK(m);
     case Operation::kNOP: return true;
-    case Operation::kDINT: return DINT(m);
-    case Operation::kEINT: return EINT(m);
-    case Operation::kABS: return ABS(m);
-    case Operation::kZAC: return ZAC(m);
-    case Operation::kROVM: return ROVM(m);
-    case Operation::kSOVM: return SOVM(m);
-    case Operation::kCALA: return CALA(m);
-    case Operation::kRET: return RET(m);
-    case Operation::kPAC: return PAC(m);
-    case Operation::kAPAC: return APAC(m);
-    case Operation::kSPAC: return SPAC(m);
-    case Operation::kPUSH: return PUSH(m);
-    case Operation::kPOP: return POP(m);
-    case Operation::kMPYK: return MPYK(m);
-    case Operation::kBANZ: return BANZ(m);
-    case Operation::kBV: return BV(m);
-    case Operation::kBIOZ: return BIOZ(m);
-    case Operation::kCALL: return CALL(m);
-    case Operation::kB: return B(m);
-    case Operation::kBLZ: return BLZ(m);
-    case Operation::kBLEZ: return BLEZ(m);
-    case Operation::kBGZ: return BGZ(m);
-    case Operation::kBGEZ: return BGEZ(m);
-    case Operation::kBNZ: return BNZ(m);
-    case Operation::kBZ: return BZ(m);
+    case Operation::kDINT: return instructions::DINT(m);
+    case Operation::kEINT: return instructions::EINT(m);
+    case Operation::kABS: return instructions::ABS(m);
+    case Operation::kZAC: return instructions::ZAC(m);
+    case Operation::kROVM: return instructions::ROVM(m);
+    case Operation::kSOVM: return instructions::SOVM(m);
+    case Operation::kCALA: return control::CALA(m);
+    case Operation::kRET: return control::RET(m);
+    case Operation::kPAC: return instructions::PAC(m);
+    case Operation::kAPAC: return instructions::APAC(m);
+    case Operation::kSPAC: return instructions::SPAC(m);
+    case Operation::kPUSH: return control::PUSH(m);
+    case Operation::kPOP: return control::POP(m);
+    case Operation::kMPYK: return instructions::MPYK(m);
+    case Operation::kBANZ: return control::BANZ(m);
+    case Operation::kBV: return control::BV(m);
+    case Operation::kBIOZ: return control::BIOZ(m);
+    case Operation::kCALL: return control::CALL(m);
+    case Operation::kB: return control::B(m);
+    case Operation::kBLZ: return control::BLZ(m);
+    case Operation::kBLEZ: return control::BLEZ(m);
+    case Operation::kBGZ: return control::BGZ(m);
+    case Operation::kBGEZ: return control::BGEZ(m);
+    case Operation::kBNZ: return control::BNZ(m);
+    case Operation::kBZ: return control::BZ(m);
     case Operation::kIllegal:
     case Operation::kNoOperandGroup:
       break;
@@ -148,10 +145,75 @@ bool EndOfInstruction(Machine& m) {
   return m.access.stopFlag != kSubcWarning;
 }
 
+// What the cycle keeps in registers from one instruction to the next. The record always holds the
+// same values as well; keeping them here spares the hot loop a round trip through memory on every
+// dependency from one instruction to the next.
+struct Cursor {
+  int32_t pc;
+  int32_t arp;
+  int32_t here;    // instruction address of the last instruction fetched
+  int32_t opcode;  // its word
+};
+
+Cursor CursorOf(const Machine& m) {
+  return {m.regs.pc, m.regs.arp, m.control.instructionAddress, m.control.opcode};
+}
+
+// The end of instruction when nothing can stop the run there: no breakpoint, trace, step count or
+// timed interrupt in this call (`quiet`), and none of the stops that an instruction itself can bring.
+// Returns false, having changed nothing, when the full end of instruction must decide instead. The
+// stop flag needs no clearing here: every check that sets it also notes a pending stop.
+[[gnu::always_inline]] inline bool QuietEndOfInstruction(Machine& m, Cursor& cursor) {
+  const int32_t nextPc = m.working.nextPc;
+  // One branch for all of them: the fewer branches per instruction, the better the dispatch that
+  // follows is predicted.
+  if ((nextPc == cursor.here) | (m.working.attention != 0)) return false;
+  m.regs.pc = cursor.pc = nextPc;
+  m.regs.arp = cursor.arp = m.working.nextArp;
+  AddCycles(m, 1);
+  m.access.subcWait -= m.access.subcWait > 0;
+  return true;
+}
+
 // Finishes the IN or OUT that the last call handed over, as far as its end of instruction.
 bool ResumeSuspended(Machine& m) {
   if (m.control.stopCode == kStopInputPending && !control::FinishIN(m)) return false;
   return EndOfInstruction(m);
+}
+
+// Steps 1 to 4 of the cycle: interrupt acceptance, the key test, the clock limit and the fetch.
+// Returns false when the run stops before the instruction.
+[[gnu::always_inline]] inline bool StartInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll,
+                                                    Cursor& cursor) {
+  if ((m.control.intf & ~m.control.intm & 1) && !control::InterruptHeldOffBy(cursor.opcode)) {
+    control::AcceptInterrupt(m);
+    cursor.pc = m.regs.pc;
+  }
+  if (--untilKeyPoll == 0) {
+    untilKeyPoll = kKeyPollInterval;
+    if (key.pressed != nullptr && key.pressed(key.context)) m.keyFlag = 1;
+    if (m.keyFlag) {
+      m.keyFlag = 0;
+      m.control.stopCode = kStopKeyPressed;
+      return false;
+    }
+  }
+  if (m.control.clk >= kClockLimit) m.control.clk = 0;
+  const int32_t pc = cursor.pc;
+  if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(kProgramLast)) {
+    m.control.stopCode = kStopProgramAbove4095;
+    return false;
+  }
+  m.working.pageBase = (m.regs.dp & 1) * 128;
+  const int32_t opcode = m.program[pc];
+  m.control.opcode = cursor.opcode = opcode;
+  m.control.previousInstructionAddress = cursor.here;
+  m.control.instructionAddress = cursor.here = pc;
+  m.working.nextPc = pc + 1;
+  m.working.nextArp = cursor.arp;
+  m.working.pendingStop = 0;
+  m.working.attention = 0;
+  return true;
 }
 
 }  // namespace
@@ -163,35 +225,19 @@ int32_t Run(Machine& m, const KeyHook& key) {
     if (m.access.stopFlag == kSubcWarning) m.control.stopCode = kStopNone;
     m.access.stopFlag = 0;
   }
+  // Breakpoints, trace, the step count and the timed interrupt change only between calls.
+  // So do the error-break mask and the ROM limit; error flags raised before this call count too.
+  const bool quiet = m.breaks.count <= 0 && !m.trace.on && m.breaks.stepCount <= 0 && !m.timed.active &&
+                     (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0 &&
+                     (m.breaks.errorFlags & m.breaks.errorBreakMask) == 0;
   int untilKeyPoll = 1;
+  Cursor cursor = CursorOf(m);
   for (;;) {
-    if ((m.control.intf & 1) && !(m.control.intm & 1) && !control::InterruptHeldOffBy(m.control.opcode)) {
-      control::AcceptInterrupt(m);
-    }
-    if (--untilKeyPoll == 0) {
-      untilKeyPoll = kKeyPollInterval;
-      if (key.pressed != nullptr && key.pressed(key.context)) m.keyFlag = 1;
-      if (m.keyFlag) {
-        m.keyFlag = 0;
-        m.control.stopCode = kStopKeyPressed;
-        return m.control.stopCode;
-      }
-    }
-    if (m.control.clk >= kClockLimit) m.control.clk = 0;
-    const int32_t pc = m.regs.pc;
-    if (pc < 0 || pc > kProgramLast) {
-      m.control.stopCode = kStopProgramAbove4095;
-      return m.control.stopCode;
-    }
-    m.working.pageBase = (m.regs.dp & 1) * 128;
-    m.control.opcode = m.program[pc];
-    m.control.previousInstructionAddress = m.control.instructionAddress;
-    m.control.instructionAddress = pc;
-    m.working.nextPc = pc + 1;
-    m.working.nextArp = m.regs.arp;
-    m.working.pendingStop = 0;
-    if (m.control.opcode != kNopWord && !Execute(m)) return m.control.stopCode;
+    if (!StartInstruction(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
+    if (!Execute(m, cursor.opcode)) return m.control.stopCode;
+    if (quiet && QuietEndOfInstruction(m, cursor)) continue;
     if (!EndOfInstruction(m)) return m.control.stopCode;
+    cursor = CursorOf(m);
   }
 }
 

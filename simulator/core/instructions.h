@@ -16,17 +16,17 @@
 
 namespace quarn::instructions {
 
-inline int32_t Field(const Machine& m) { return (m.control.opcode >> 8) & 0xF; }
+[[gnu::always_inline]] inline int32_t Field(const Machine& m) { return (m.control.opcode >> 8) & 0xF; }
 
-inline bool SubcWaits(Machine& m) {
+[[gnu::always_inline]] inline bool SubcWaits(Machine& m) {
   if (m.access.subcWait == 0) return false;
   m.control.stopCode = kStopSubcWait;
   return true;
 }
 
-inline int32_t LowHalf(int32_t value) { return value & 0xFFFF; }
+[[gnu::always_inline]] inline int32_t LowHalf(int32_t value) { return value & 0xFFFF; }
 
-inline bool ADD(Machine& m) {
+[[gnu::always_inline]] inline bool ADD(Machine& m) {
   if (SubcWaits(m)) return false;
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
@@ -34,7 +34,7 @@ inline bool ADD(Machine& m) {
   return true;
 }
 
-inline bool SUB(Machine& m) {
+[[gnu::always_inline]] inline bool SUB(Machine& m) {
   if (SubcWaits(m)) return false;
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
@@ -42,7 +42,7 @@ inline bool SUB(Machine& m) {
   return true;
 }
 
-inline bool LAC(Machine& m) {
+[[gnu::always_inline]] inline bool LAC(Machine& m) {
   if (SubcWaits(m)) return false;
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
@@ -51,24 +51,24 @@ inline bool LAC(Machine& m) {
 }
 
 // The register is written as it was before its own indirect update.
-inline bool SAR(Machine& m) {
+[[gnu::always_inline]] inline bool SAR(Machine& m) {
   const int32_t value = m.regs.ar[Field(m) & 1];
   return WriteOperand(m, m.working.pageBase, value);
 }
 
-inline bool LAR(Machine& m) {
+[[gnu::always_inline]] inline bool LAR(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   m.regs.ar[Field(m) & 1] = LowHalf(word);
   return true;
 }
 
-inline bool SACL(Machine& m) {
+[[gnu::always_inline]] inline bool SACL(Machine& m) {
   if (SubcWaits(m)) return false;
   return WriteOperand(m, m.working.pageBase, m.regs.acc);
 }
 
-inline bool SACH(Machine& m) {
+[[gnu::always_inline]] inline bool SACH(Machine& m) {
   if (SubcWaits(m)) return false;
   const int field = Field(m);
   const int shift = field == 8 ? 0 : (field == 9 ? 1 : 4);
@@ -76,7 +76,7 @@ inline bool SACH(Machine& m) {
   return WriteOperand(m, m.working.pageBase, value);
 }
 
-inline bool ADDH(Machine& m) {
+[[gnu::always_inline]] inline bool ADDH(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   if (SubcWaits(m)) return false;
@@ -84,7 +84,7 @@ inline bool ADDH(Machine& m) {
   return true;
 }
 
-inline bool ADDS(Machine& m) {
+[[gnu::always_inline]] inline bool ADDS(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   if (SubcWaits(m)) return false;
@@ -92,7 +92,7 @@ inline bool ADDS(Machine& m) {
   return true;
 }
 
-inline bool SUBH(Machine& m) {
+[[gnu::always_inline]] inline bool SUBH(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   if (SubcWaits(m)) return false;
@@ -100,7 +100,7 @@ inline bool SUBH(Machine& m) {
   return true;
 }
 
-inline bool SUBS(Machine& m) {
+[[gnu::always_inline]] inline bool SUBS(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   if (SubcWaits(m)) return false;
@@ -110,10 +110,13 @@ inline bool SUBS(Machine& m) {
 
 // One step of a division. Negative operands are not what the division expects, so they earn a
 // warning stop after the instruction; and the next instruction may not use the accumulator at once.
-inline bool SUBC(Machine& m) {
+[[gnu::always_inline]] inline bool SUBC(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
-  if (word < 0 || m.regs.acc < 0) m.control.stopCode = kStopSubcNegative;
+  if (word < 0 || m.regs.acc < 0) {
+    m.control.stopCode = kStopSubcNegative;
+    m.working.attention = 1;
+  }
   if (SubcWaits(m)) return false;
   m.access.subcWait = 2;
   const int32_t difference = SubtractFromAccumulator(m, m.regs.acc, ShiftLeft(word, 15));
@@ -125,14 +128,14 @@ inline bool SUBC(Machine& m) {
   return true;
 }
 
-inline bool ZALH(Machine& m) {
+[[gnu::always_inline]] inline bool ZALH(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   m.regs.acc = ShiftLeft(word, 16);
   return !SubcWaits(m);
 }
 
-inline bool ZALS(Machine& m) {
+[[gnu::always_inline]] inline bool ZALS(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   m.regs.acc = LowHalf(word);
@@ -140,14 +143,14 @@ inline bool ZALS(Machine& m) {
 }
 
 // MAR forms its address (and steps the AR) but touches no memory.
-inline bool MAR(Machine& m) {
+[[gnu::always_inline]] inline bool MAR(Machine& m) {
   int32_t address = 0;
   if (!FormAddress(m, m.working.pageBase, address)) return false;
   CheckDataAccess(m, address, kAccessRead, m.data[address], true);
   return true;
 }
 
-inline bool DMOV(Machine& m) {
+[[gnu::always_inline]] inline bool DMOV(Machine& m) {
   int32_t address = 0;
   int32_t word = 0;
   if (!ReadOperand(m, address, word)) return false;
@@ -155,14 +158,14 @@ inline bool DMOV(Machine& m) {
   return true;
 }
 
-inline bool LT(Machine& m) {
+[[gnu::always_inline]] inline bool LT(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   m.regs.t = word;
   return true;
 }
 
-inline bool LTA(Machine& m) {
+[[gnu::always_inline]] inline bool LTA(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   m.regs.t = word;
@@ -171,7 +174,7 @@ inline bool LTA(Machine& m) {
   return true;
 }
 
-inline bool LTD(Machine& m) {
+[[gnu::always_inline]] inline bool LTD(Machine& m) {
   int32_t address = 0;
   int32_t word = 0;
   if (!ReadOperand(m, address, word)) return false;
@@ -182,17 +185,17 @@ inline bool LTD(Machine& m) {
   return true;
 }
 
-inline int32_t Product(int32_t t, int32_t factor) { return Wrap32(static_cast<int64_t>(t) * factor); }
+[[gnu::always_inline]] inline int32_t Product(int32_t t, int32_t factor) { return Wrap32(static_cast<int64_t>(t) * factor); }
 
 // The multiplier cannot represent (-1) * (-1) in its fraction format; it delivers this value and the
 // error flag instead.
 inline constexpr int32_t kMpy8000Product = static_cast<int32_t>(0xC0000000u);
 
-inline bool MPY(Machine& m) {
+[[gnu::always_inline]] inline bool MPY(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   if (m.regs.t == -32768 && word == -32768) {
-    m.breaks.errorFlags |= kErrorMpy8000;
+    RaiseError(m, kErrorMpy8000);
     m.regs.p = kMpy8000Product;
   } else {
     m.regs.p = Product(m.regs.t, word);
@@ -201,31 +204,31 @@ inline bool MPY(Machine& m) {
 }
 
 // The constant is 13 bits wide, bit 12 its sign.
-inline bool MPYK(Machine& m) {
+[[gnu::always_inline]] inline bool MPYK(Machine& m) {
   int32_t constant = m.control.opcode & 0x1FFF;
   if (constant & 0x1000) constant -= 0x2000;
   m.regs.p = Product(m.regs.t, constant);
   return true;
 }
 
-inline bool LDPK(Machine& m) {
+[[gnu::always_inline]] inline bool LDPK(Machine& m) {
   m.regs.dp = m.control.opcode & 1;
   return true;
 }
 
-inline bool LDP(Machine& m) {
+[[gnu::always_inline]] inline bool LDP(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   m.regs.dp = word & 1;
   return true;
 }
 
-inline bool LARK(Machine& m) {
+[[gnu::always_inline]] inline bool LARK(Machine& m) {
   m.regs.ar[Field(m) & 1] = m.control.opcode & 0xFF;
   return true;
 }
 
-inline bool XOR(Machine& m) {
+[[gnu::always_inline]] inline bool XOR(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   if (SubcWaits(m)) return false;
@@ -233,7 +236,7 @@ inline bool XOR(Machine& m) {
   return true;
 }
 
-inline bool AND(Machine& m) {
+[[gnu::always_inline]] inline bool AND(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   if (SubcWaits(m)) return false;
@@ -241,7 +244,7 @@ inline bool AND(Machine& m) {
   return true;
 }
 
-inline bool OR(Machine& m) {
+[[gnu::always_inline]] inline bool OR(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   if (SubcWaits(m)) return false;
@@ -249,44 +252,45 @@ inline bool OR(Machine& m) {
   return true;
 }
 
-inline bool LST(Machine& m) {
+[[gnu::always_inline]] inline bool LST(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
   UnpackStatus(m, word);
   m.working.nextArp = m.regs.arp;
+  m.working.attention = 1;  // the status may have brought OV, an error condition
   return true;
 }
 
 // The status is packed before the address is formed, so an indirect ARP change is not in it; direct
 // addressing always stores into page 1.
-inline bool SST(Machine& m) {
+[[gnu::always_inline]] inline bool SST(Machine& m) {
   const int32_t status = PackStatus(m);
   return WriteOperand(m, 128, status);
 }
 
-inline bool LACK(Machine& m) {
+[[gnu::always_inline]] inline bool LACK(Machine& m) {
   m.regs.acc = m.control.opcode & 0xFF;
   return !SubcWaits(m);
 }
 
-inline bool DINT(Machine& m) {
+[[gnu::always_inline]] inline bool DINT(Machine& m) {
   m.control.intm = 1;
   return true;
 }
 
-inline bool EINT(Machine& m) {
+[[gnu::always_inline]] inline bool EINT(Machine& m) {
   m.control.intm = 0;
   return true;
 }
 
-inline bool ABS(Machine& m) {
+[[gnu::always_inline]] inline bool ABS(Machine& m) {
   if (SubcWaits(m)) return false;
   const int32_t acc = m.regs.acc;
   if (acc == std::numeric_limits<int32_t>::min()) {
     if (m.control.ovm & 1) {
       m.regs.acc = std::numeric_limits<int32_t>::max();
     } else {
-      m.breaks.errorFlags |= kErrorAccOverflow;
+      RaiseError(m, kErrorAccOverflow);
     }
   } else if (acc < 0) {
     m.regs.acc = -acc;
@@ -294,33 +298,33 @@ inline bool ABS(Machine& m) {
   return true;
 }
 
-inline bool ZAC(Machine& m) {
+[[gnu::always_inline]] inline bool ZAC(Machine& m) {
   m.regs.acc = 0;
   return !SubcWaits(m);
 }
 
-inline bool ROVM(Machine& m) {
+[[gnu::always_inline]] inline bool ROVM(Machine& m) {
   m.control.ovm = 0;
   return true;
 }
 
-inline bool SOVM(Machine& m) {
+[[gnu::always_inline]] inline bool SOVM(Machine& m) {
   m.control.ovm = 1;
   return true;
 }
 
-inline bool PAC(Machine& m) {
+[[gnu::always_inline]] inline bool PAC(Machine& m) {
   m.regs.acc = m.regs.p;
   return !SubcWaits(m);
 }
 
-inline bool APAC(Machine& m) {
+[[gnu::always_inline]] inline bool APAC(Machine& m) {
   if (SubcWaits(m)) return false;
   m.regs.acc = AddToAccumulator(m, m.regs.acc, m.regs.p);
   return true;
 }
 
-inline bool SPAC(Machine& m) {
+[[gnu::always_inline]] inline bool SPAC(Machine& m) {
   if (SubcWaits(m)) return false;
   m.regs.acc = SubtractFromAccumulator(m, m.regs.acc, m.regs.p);
   return true;

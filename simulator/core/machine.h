@@ -151,6 +151,9 @@ struct Working {
   int32_t nextPc = 0;
   int32_t nextArp = 0;
   int32_t pendingStop = 0;  // a check's stop code, acted on at the end of the instruction
+  // Non-zero once anything during the instruction (a pending stop, an error flag, SUBC's warning)
+  // may stop the run at its end; until then the end of instruction takes its short way.
+  int32_t attention = 0;
 };
 
 struct Machine {
