@@ -172,7 +172,9 @@ void Reserve(Assembler& as, Directive directive) {
 
 void Equate(Assembler& as) {
   bool empty = as.token.kind == TokenKind::Separator;
-  Value value = EvaluateExpression(as);
+  Value value;
+  value.defined = false;
+  if (!empty) value = EvaluateExpression(as);
   CheckTrailing(as);
   as.labelConsumed = true;
   SymbolTable& table = as.module.symbols;
