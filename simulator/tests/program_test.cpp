@@ -1,8 +1,13 @@
 // The built quarnemu as a user meets it: a hand-written load file, a script on standard input,
 // the screen on standard output, and the exit status.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -64,6 +69,57 @@ TEST_F(QuarnemuProgram, QuitEndsWithStatusZeroAndVersionIsAnswered) {
   EXPECT_EQ(status_, 0);
   EXPECT_NE(Run("", "--version").find("quarnemu"), std::string::npos);
   EXPECT_EQ(status_, 0);
+}
+
+// What a terminal shows until `text` appears, or until a deadline passes (a generous one by default:
+// it only bounds a failing test).
+std::string ReadUntil(int terminal, std::string_view text, int milliseconds = 20000) {
+  std::string shown;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  do {
+    pollfd waiting{terminal, POLLIN, 0};
+    if (poll(&waiting, 1, 50) <= 0) continue;
+    char bytes[4096];
+    ssize_t count = read(terminal, bytes, sizeof bytes);
+    if (count <= 0) break;
+    shown.append(bytes, static_cast<std::size_t>(count));
+  } while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline);
+  return shown;
+}
+
+TEST(QuarnemuOnATerminal, AKeyStopsARunThatNeverEnds) {
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(QUARN_BINARY_DIR "/simulator/quarnemu", "quarnemu", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ReadUntil(terminal, "OPERATION ");
+  // Two branches that jump to each other: only the key can end this run.
+  std::string script = "0\nROM\n0\nF900\n\n2\n\nF900\n\n0\nQ\nR\n";
+  ASSERT_EQ(write(terminal, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  ReadUntil(terminal, "   3 =    0");
+  usleep(100000);  // let the run begin; a key typed ahead of it stops it just the same
+  ASSERT_EQ(write(terminal, "x", 1), 1);
+  std::string shown = ReadUntil(terminal, "STOPCD =   5000");
+  EXPECT_NE(shown.find("STOPCD =   5000"), std::string::npos) << shown;
+  // The terminal is back in line mode: Q is read as a command and ends the program.
+  ASSERT_EQ(write(terminal, "Q\n", 2), 2);
+  int status = 0;
+  pid_t ended = 0;
+  for (int wait = 0; wait < 400 && ended == 0; ++wait) {
+    ReadUntil(terminal, "", 50);
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "quarnemu did not end after Q";
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  close(terminal);
 }
 
 }  // namespace
