@@ -20,7 +20,7 @@ void ShowHelp(Emulator& emu, HelpScreen screen, std::string_view title) {
   Show(emu, "");
   Show(emu, title);
   for (const Command& command : CommandTable())
-    if (command.screen == screen) Show(emu, "   " + std::string(command.helpEntry));
+    if (command.screen == screen) Show(emu, {"   ", command.helpEntry});
 }
 
 void MainHelpCommand(Emulator& emu) { ShowHelp(emu, HelpScreen::Main, "AVAILABLE COMMANDS ARE:  "); }

@@ -29,6 +29,12 @@ void Show(Emulator& emu, std::string_view line) {
   emu.lineOpen = true;
 }
 
+void Show(Emulator& emu, std::initializer_list<std::string_view> pieces) {
+  std::string line;
+  for (std::string_view piece : pieces) line += piece;
+  Show(emu, line);
+}
+
 void FinishLine(Emulator& emu) {
   if (emu.lineOpen) WriteText(emu.console, "\n");
   emu.lineOpen = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ namespace quarn {
 // A line of the screen. Its line end is written only when the next line starts, so the answer to
 // the last line before a question is typed on that line, as on the original console.
 void Show(Emulator& emu, std::string_view line);
+// A line shown from its pieces, in order.
+void Show(Emulator& emu, std::initializer_list<std::string_view> pieces);
 // Ends the line still open, if any: before the session ends, and before a long run.
 void FinishLine(Emulator& emu);
 

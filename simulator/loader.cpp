@@ -92,9 +92,9 @@ LoadStep LoadFirstRecord(Emulator& emu, std::string_view record) {
   if (!ConvertFields(record, kFirstRecordFieldColumn, fields)) return LoadStep::Stop;
   char tag = record.empty() ? ' ' : record.front();
   if (tag != '0' && tag != 'K')
-    Show(emu, std::string(">>> ERROR <<< INITIAL TAG WAS ") + tag + " (NEEDS TO BE 0 OR K)");
+    Show(emu, {">>> ERROR <<< INITIAL TAG WAS ", std::string_view(&tag, 1), " (NEEDS TO BE 0 OR K)"});
   if (ActOnFields(emu, fields, true) == LoadStep::Stop) return LoadStep::Stop;
-  Show(emu, "* * * * LOADING PROGRAM \"" + Columns(record, 6, kNameLength) + "\" * * * *");
+  Show(emu, {"* * * * LOADING PROGRAM \"", Columns(record, 6, kNameLength), "\" * * * *"});
   return LoadStep::Continue;
 }
 

@@ -21,7 +21,7 @@ void ModifyAndInspect(Emulator& emu, int16_t* words, int32_t last, int32_t& addr
   address = WithinMemory(address, last);
   for (;;) {
     Show(emu, "");
-    Show(emu, HexField(address, 4) + " = " + HexField(words[address], 4));
+    Show(emu, {HexField(address, 4), " = ", HexField(words[address], 4)});
     ValueAnswer answer = ReadValue(emu, 4);
     switch (answer.status) {
       case kValueEnd:
@@ -54,8 +54,9 @@ void ModifyAndInspect(Emulator& emu, int16_t* words, int32_t last, int32_t& addr
   }
 }
 
-std::string WordText(int16_t word, bool hexadecimal) {
-  return hexadecimal ? "   " + HexField(word, 4) : DecimalField(word, 7);
+void AppendWord(std::string& line, int16_t word, bool hexadecimal) {
+  if (hexadecimal) line += "   ";
+  line += hexadecimal ? HexField(word, 4) : DecimalField(word, 7);
 }
 
 void ShowDataBlock(Emulator& emu, bool hexadecimal) {
@@ -71,7 +72,7 @@ void ShowDataBlock(Emulator& emu, bool hexadecimal) {
   for (int row = first; row < first + 0x48; row += 8) {
     std::string line = HexField(row, 5);
     for (int address = row; address < row + 8; ++address)
-      line += WordText(emu.machine.data[static_cast<std::size_t>(address)], hexadecimal);
+      AppendWord(line, emu.machine.data[static_cast<std::size_t>(address)], hexadecimal);
     Show(emu, line);
   }
 }
@@ -87,9 +88,10 @@ void ShowProgramBlock(Emulator& emu, bool hexadecimal) {
   Show(emu, ">> PC");
   for (int row = 0; row < 9 && start + row * 8 <= kProgramLast; ++row) {
     int first = start + row * 8;
-    std::string line = " " + HexField(first, 4);
+    std::string line = " ";
+    line += HexField(first, 4);
     for (int address = first; address < first + 8 && address <= kProgramLast; ++address)
-      line += WordText(emu.machine.program[static_cast<std::size_t>(address)], hexadecimal);
+      AppendWord(line, emu.machine.program[static_cast<std::size_t>(address)], hexadecimal);
     Show(emu, line);
   }
 }

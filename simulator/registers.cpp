@@ -21,7 +21,7 @@ std::string Present(int32_t value, int width) {
 // processor (a page or pointer of 5 would address nothing), so it is refused like a bad value.
 void ModifyFlag(Emulator& emu, std::string_view shown, int32_t& flag) {
   Show(emu, "");
-  Show(emu, std::string(shown) + DecimalField(flag, 2));
+  Show(emu, {shown, DecimalField(flag, 2)});
   Show(emu, "ENTER NEW VALUE (0,1)");
   ValueAnswer answer = ReadValue(emu, 1);
   if (!answer.given) return;
@@ -71,7 +71,7 @@ void AuxiliaryRegisterCommand(Emulator& emu) {
     if (number.status == kValueInvalid) continue;
     int selected = number.given && number.value == 1 ? 1 : 0;
     int32_t& ar = m.regs.ar[static_cast<std::size_t>(selected)];
-    Show(emu, (selected == 1 ? "AR1 = " : "AR0 = ") + HexField(ar & 0xFFFF, 4));
+    Show(emu, {selected == 1 ? "AR1 = " : "AR0 = ", HexField(ar & 0xFFFF, 4)});
     Show(emu, kNewValueInHex);
     ValueAnswer answer = ReadValue(emu, 4);
     if (answer.status == kValueEnd) return;
@@ -107,7 +107,7 @@ void OverflowFlagCommand(Emulator& emu) {
   // OV lives in the error flags; only 0 and 1 mean anything, other digits leave it alone.
   int32_t ov = Overflow(emu.machine) ? 1 : 0;
   Show(emu, "");
-  Show(emu, "PRESENT VALUE OF THE OVERFLOW FLAG REGISTER" + DecimalField(ov, 2));
+  Show(emu, {"PRESENT VALUE OF THE OVERFLOW FLAG REGISTER", DecimalField(ov, 2)});
   Show(emu, "ENTER NEW VALUE (0,1)");
   ValueAnswer answer = ReadValue(emu, 1);
   if (answer.given && (answer.value == 0 || answer.value == 1)) SetOverflow(emu.machine, answer.value == 1);
@@ -134,7 +134,7 @@ void StackCommand(Emulator& emu) {
   for (int level = 0; level < kStackLevels; ++level) {
     int32_t& entry = m.regs.stack[static_cast<std::size_t>(level)];
     entry &= 0xFFF;
-    Show(emu, "TOP OF STACK - " + std::to_string(level));
+    Show(emu, {"TOP OF STACK - ", std::to_string(level)});
     Show(emu, Present(entry, 3));
     Show(emu, "ENTER NEW VALUE (IN HEX) OR \"-\" TO TERMINATE");
     int status = ReadValueInto(emu, entry, 3);

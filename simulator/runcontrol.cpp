@@ -54,7 +54,7 @@ Next ObtainInputWord(Emulator& emu) {
 }
 
 Next DeliverOutputWord(Emulator& emu) {
-  Show(emu, "* * * OUTPUT VALUE (IN HEX) IS " + HexField(emu.machine.regs.portValue, 4));
+  Show(emu, {"* * * OUTPUT VALUE (IN HEX) IS ", HexField(emu.machine.regs.portValue, 4)});
   return emu.singleStep ? Next::StepAgain : Next::EngineAgain;
 }
 
@@ -99,7 +99,7 @@ Next StatusAndMessage(Emulator& emu, std::string_view message) {
   return Next::Prompt;
 }
 
-Next StatusAndBreakpoint(Emulator& emu, std::string_view message) {
+Next StatusAndBreakpoint(Emulator& emu, std::initializer_list<std::string_view> message) {
   ShowStatus(emu);
   Show(emu, "");
   Show(emu, message);
@@ -113,7 +113,7 @@ Next ErrorBreak(Emulator& emu) {
   Show(emu, ">>> ERROR BREAKPOINT <<< ");
   for (int condition = 0; condition < kErrorConditions; ++condition)
     if ((m.breaks.errorFlags & (1 << condition)) != 0)
-      Show(emu, "    " + std::string(kErrorConditionNames[static_cast<std::size_t>(condition)]));
+      Show(emu, {"    ", kErrorConditionNames[static_cast<std::size_t>(condition)]});
   m.breaks.errorFlags = 0;
   emu.singleStep = false;
   m.breaks.stepCount = 0;
@@ -155,15 +155,18 @@ Next React(Emulator& emu, int32_t stop) {
       return StatusAndMessage(emu, ">>> ADDRESSED BEYOND END OF 4096 WORD PRG ROM <<<");
     default: break;
   }
-  if (stop < kStopStepsExpired) return StatusAndMessage(emu, "STOPCD = " + DecimalField(stop, 6));
-  int number = stop % 1000;
+  if (stop < kStopStepsExpired) {
+    ShowStatus(emu);
+    Show(emu, {"STOPCD = ", DecimalField(stop, 6)});
+    return Next::Prompt;
+  }
+  std::string number = DecimalField(stop % 1000, 2);
   if (stop > kStopDataBreakpoint)
-    return StatusAndBreakpoint(emu, ">>> DATA RAM BREAKPOINT # " + DecimalField(number, 2) + " <<<");
+    return StatusAndBreakpoint(emu, {">>> DATA RAM BREAKPOINT # ", number, " <<<"});
   if (stop > kStopProgramBreakpoint)
-    return StatusAndBreakpoint(emu, ">>> PROGRAM ROM BREAKPOINT # " + DecimalField(number, 2) + " <<<");
+    return StatusAndBreakpoint(emu, {">>> PROGRAM ROM BREAKPOINT # ", number, " <<<"});
   if (stop > kStopInstructionBreakpoint)
-    return StatusAndBreakpoint(emu, ">>> INSTRUCTION ACQUISITION BREAK POINT # " + DecimalField(number, 2) +
-                                        "     <<<");
+    return StatusAndBreakpoint(emu, {">>> INSTRUCTION ACQUISITION BREAK POINT # ", number, "     <<<"});
   ShowStatus(emu);
   return Next::Prompt;
 }

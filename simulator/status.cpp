@@ -69,30 +69,31 @@ void ShowStatus(Emulator& emu) {
   m.control.clk &= 0x7FFFFFFF;
 
   Show(emu, "");
-  Show(emu, ">>PC=" + HexField(m.control.instructionAddress, 4) + "    OPCODE=" +
-                HexField(m.control.opcode, 4) + "    " + std::string(InstructionName(m.control.opcode)) +
-                Repeat(' ', 20) + "PREVIOUS PC=" + HexField(m.control.previousInstructionAddress, 4));
+  Show(emu, {">>PC=", HexField(m.control.instructionAddress, 4), "    OPCODE=", HexField(m.control.opcode, 4),
+             "    ", InstructionName(m.control.opcode), Repeat(' ', 20), "PREVIOUS PC=",
+             HexField(m.control.previousInstructionAddress, 4)});
   Show(emu, "");
   Show(emu, "         ARP      AR0      AR1     TREG        PREG         ACC        CLK");
-  Show(emu, "INTEGER   " + DecimalField(m.regs.arp, 2) + "   " + DecimalField(m.regs.ar[0], 6) + "   " +
-                DecimalField(m.regs.ar[1], 6) + "   " + DecimalField(m.regs.t, 6) + " " +
-                DecimalField(m.regs.p, 11) + " " + DecimalField(m.regs.acc, 11) + " " +
-                DecimalField(m.control.clk, 10));
-  Show(emu, "HEX        " + HexField(m.regs.arp, 1) + " " + HexField(m.regs.ar[0], 8) + " " +
-                HexField(m.regs.ar[1], 8) + " " + HexField(m.regs.t & 0xFFFF, 8) + "    " +
-                HexField(m.regs.p, 8) + "    " + HexField(m.regs.acc, 8) + "   " +
-                HexField(m.control.clk, 8));
+  Show(emu, {"INTEGER   ", DecimalField(m.regs.arp, 2), "   ", DecimalField(m.regs.ar[0], 6), "   ",
+             DecimalField(m.regs.ar[1], 6), "   ", DecimalField(m.regs.t, 6), " ", DecimalField(m.regs.p, 11), " ",
+             DecimalField(m.regs.acc, 11), " ", DecimalField(m.control.clk, 10)});
+  Show(emu, {"HEX        ", HexField(m.regs.arp, 1), " ", HexField(m.regs.ar[0], 8), " ", HexField(m.regs.ar[1], 8),
+             " ", HexField(m.regs.t & 0xFFFF, 8), "    ", HexField(m.regs.p, 8), "    ", HexField(m.regs.acc, 8),
+             "   ", HexField(m.control.clk, 8)});
   Show(emu, "");
-  std::string stack = ">>STK= " + HexField(m.regs.stack[0], 3);
-  for (int level = 1; level < kStackLevels; ++level) stack += "  " + HexField(m.regs.stack[level], 3);
-  Show(emu, stack + Repeat(' ', 10) + "DP =" + DecimalField(m.regs.dp, 2) + "      INTF=" +
-                DecimalField(m.control.intf, 2) + "      OV =" + DecimalField(Overflow(m) ? 1 : 0, 2));
+  std::string stack = ">>STK= ";
+  for (int level = 0; level < kStackLevels; ++level) {
+    if (level > 0) stack += "  ";
+    stack += HexField(m.regs.stack[static_cast<std::size_t>(level)], 3);
+  }
+  Show(emu, {stack, Repeat(' ', 10), "DP =", DecimalField(m.regs.dp, 2), "      INTF=", DecimalField(m.control.intf, 2),
+             "      OV =", DecimalField(Overflow(m) ? 1 : 0, 2)});
   // A star under the last digit of each level in use, from STK1 down.
   std::string depth = Repeat(' ', 35);
   for (int level = 0; level < m.access.stackDepth && level < kStackLevels; ++level)
     depth[static_cast<std::size_t>(9 + 5 * level)] = '*';
-  Show(emu, depth + "BIO=" + DecimalField(m.pins.bio, 2) + "      INTM=" + DecimalField(m.control.intm, 2) +
-                "      OVM=" + DecimalField(m.control.ovm, 2));
+  Show(emu, {depth, "BIO=", DecimalField(m.pins.bio, 2), "      INTM=", DecimalField(m.control.intm, 2), "      OVM=",
+             DecimalField(m.control.ovm, 2)});
 }
 
 }  // namespace quarn
