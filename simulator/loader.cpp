@@ -124,7 +124,9 @@ void LoadCommand(Emulator& emu) {
 
   TextReader reader;
   IoError error;
-  if (name.empty() || !OpenText(reader, name, error)) {
+  // Only a file can be a load file: a device or a pipe could feed one endless line.
+  bool loadable = !name.empty() && (IsNullDevice(name) || FileExists(name));
+  if (!loadable || !OpenText(reader, name, error)) {
     Show(emu, "");
     Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");
     return;

@@ -133,6 +133,9 @@ TEST_F(LoadCommand, FilesThatCannotBeLoaded) {
   EXPECT_EQ(PlayCommands("L\n\n").transcript, Prompt("L") + "\nENTER A NEW OBJECT FILE\n" + cannotOpen);
   EXPECT_EQ(PlayCommands("L\nfolder.lod\n").transcript,
             Prompt("L") + "\nENTER A NEW OBJECT FILEfolder.lod\n" + cannotOpen);
+  // A device is no load file, though it opens: it could feed an endless line.
+  EXPECT_EQ(PlayCommands("L\n/dev/zero\n").transcript,
+            Prompt("L") + "\nENTER A NEW OBJECT FILE/dev/zero\n" + cannotOpen);
   // An empty file, or the null device, loads nothing and says nothing.
   EXPECT_EQ(PlayCommands("L\nempty.lod\n").transcript, Prompt("L") + "\nENTER A NEW OBJECT FILEempty.lod\n");
   EXPECT_EQ(PlayCommands("L\nNUL\n").transcript, Prompt("L") + "\nENTER A NEW OBJECT FILENUL\n");
