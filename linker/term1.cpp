@@ -272,7 +272,7 @@ void ModuleHeading(Linker& ln) {
 void ModuleTable(Linker& ln, const Segment& segment) {
   MapNewLine(ln);
   bool wrapped = false;
-  int previous = segment.origin;
+  int previous = segment.origin, previousData = segment.origin;
   int lastModule = -1, firstData = -1;
   bool first = true;
   for (const ModuleRecord& module : segment.modules) {
@@ -294,7 +294,8 @@ void ModuleTable(Linker& ln, const Segment& segment) {
       int dataOrigin = static_cast<std::uint16_t>(module.dataOrigin + data.origin);
       MapLine(ln, "$DATA   " + Decimal(module.number, 4) + "    " + Hex4(dataOrigin) +
                       Star(ln.absoluteFlags[data.object] != 0) + "     " + Hex4(module.dataLength));
-      if (dataOrigin < segment.origin || dataOrigin < previous) wrapped = true;
+      if (dataOrigin < segment.origin || dataOrigin < previousData) wrapped = true;
+      previousData = dataOrigin;
       if (firstData < 0) firstData = dataOrigin;
     }
   }

@@ -1,0 +1,213 @@
+// The map: its paging, the link map's tables and the whole program run on files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "linker/tests/linker_test_util.h"
+
+namespace quarn::testing {
+namespace {
+
+// The page header at the start of the epoch, with its page number.
+std::string Header(int page) {
+  std::string number = std::to_string(page);
+  return "PC/Kavrillon Family Linker v2.2 84.121 01/01/70  00:00:00             PAGE" +
+         std::string(4 - number.size(), ' ') + number + "\n";
+}
+
+class LinkerMap : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SOURCE_DATE_EPOCH", "0", 1); }
+  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+};
+
+TEST_F(LinkerMap, PagesBreakAfterTheSetNumberOfLines) {
+  ScratchFolder folder;
+  std::string control = "TASK T\nPAGE 16\n";
+  for (int i = 0; i < 20; ++i) control += ";c\n";
+  Linker ln;
+  std::string map = RunControl(ln, control + "END\n");
+  std::string comments11, comments9;
+  for (int i = 0; i < 11; ++i) comments11 += ";c\n";
+  for (int i = 0; i < 9; ++i) comments9 += ";c\n";
+  // Sixteen lines to a page, the header included; the link map starts on a page of its own.
+  std::string expected = Header(1) + "COMMAND LIST\n\nTASK T\nPAGE 16\n" + comments11 + "\f" +
+                         Header(2) + comments9 + "END\n" + "\f" + Header(3) + "LINK MAP\n\n";
+  EXPECT_EQ(map.substr(0, expected.size()), expected);
+}
+
+TEST_F(LinkerMap, NomapKeepsHeadingsAndUnresolvedReferencesOnly) {
+  ScratchFolder folder;
+  folder.Write("m.mpo", Module("M", {"K0002M       40000X     60001ABS   A0000B0000B0000"}));
+  Linker ln;
+  std::string map = RunControl(ln, "NOMAP\nTASK T\nINCLUDE m.mpo\nEND\n");
+  std::string expected =
+      "END\n"
+      "\n"
+      "LINK MAP\n\n"
+      "CONTROL FILE = NUL.CTL\n\n"
+      "LINKED OUTPUT FILE = NUL.LOD\n\n"
+      "LIST FILE = NUL.MAP\n\n"
+      "OUTPUT FORMAT = ASCII\n\n"
+      "PHASE 0     T         MODULE  ORIGIN = 0000    LENGTH = 0002\n"
+      "                   U N R E S O L V E D   R E F E R E N C E S\n"
+      " X              1\n"
+      "\n\n"
+      "LENGTH OF REGION FOR TASK             = 0002\n"
+      "\n"
+      "NUMBER OF UNRESOLVED REFERENCES       =    1\n"
+      "\n";
+  ASSERT_NE(map.find("END\n"), std::string::npos);
+  EXPECT_EQ(map.substr(map.find("END\n")), expected);
+}
+
+TEST_F(LinkerMap, DefinitionsGoFourToALine) {
+  ScratchFolder folder;
+  folder.Write("m.mpo", Module("M", {"K0001M       60001A1    60002A2    60003A3    60004A4    ",
+                                     "60005A5    40000A3    A0000B0000"}));
+  Linker ln;
+  std::string map = RunControl(ln, "NOPAGE\nTASK T\nINCLUDE m.mpo\nEND\n");
+  EXPECT_NE(map.find("*A1      0001*  1   *A2      0002*  1    A3      0003*  1   *A4      0004*  1\n"
+                     "*A5      0005*  1\n"),
+            std::string::npos)
+      << map;
+}
+
+TEST_F(LinkerMap, ACommonPastTheTopOfMemoryMakesTheProgramTooLong) {
+  ScratchFolder folder;
+  folder.Write("m.mpo", Module("M", {"K0001M       M0020BIG   0001A0000B0000"}));
+  Linker ln;
+  std::string map = RunControl(ln, "NOPAGE\nTASK T\nCOMMON >FFF0 BIG\nINCLUDE m.mpo\nEND\n");
+  std::size_t table = map.find("COMMON    NO   ORIGIN    LENGTH\n\nBIG        1    FFF0*     0020\n"
+                               "\n2 ---->ADDRESS SPACE HAS OVERFLOWED IN THIS MODULE.\n");
+  EXPECT_NE(table, std::string::npos) << map;
+  EXPECT_NE(map.find("3 ---->PROGRAM LENGTH EXCEEDS >10000 BYTES.\n\n\n"
+                     "NUMBER OF WARNINGS MESSAGES PRINTED   =    3\n"),
+            std::string::npos)
+      << map;
+  EXPECT_EQ(map.find("LENGTH OF REGION"), std::string::npos);
+}
+
+TEST_F(LinkerMap, NopageSeparatesSegmentsWithBlankLines) {
+  ScratchFolder folder;
+  folder.Write("a.mpo", Module("A", {"K0001A       50000A     A0000B0000"}));
+  folder.Write("b.mpo", Module("B", {"K0001B       A0000B0000"}));
+  Linker ln;
+  std::string map = RunControl(ln, "NOPAGE\nTASK T\nINCLUDE a.mpo\nPHASE 1 P\nINCLUDE b.mpo\nEND\n");
+  EXPECT_EQ(map.find('\f'), std::string::npos);
+  EXPECT_NE(map.find("*A       0000   1\n\n\n\nPHASE 1     P         MODULE  ORIGIN = 0001"),
+            std::string::npos)
+      << map;
+}
+
+// ---- The whole program ----
+
+struct ProgramRun {
+  int status = -1;
+  std::string console;
+};
+
+ProgramRun RunLinker(const std::string& arguments, const std::string& input = "") {
+  std::string command = "printf '" + input + "' | SOURCE_DATE_EPOCH=0 " QUARN_BINARY_DIR
+                        "/linker/quarnbnd " + arguments + " > console.txt 2>&1";
+  int raw = std::system(command.c_str());
+  ProgramRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+TEST_F(LinkerMap, TheProgramWritesTheWholeMap) {
+  ScratchFolder folder;
+  folder.Write("prog.ctl", "; demo\nLIBRARY lib/\nTASK DEMO\nINCLUDE main.mpo\nEND\n");
+  folder.Write("main.mpo",
+               Module("MAIN", {"K0003MAIN    M0002$DATA 000040000SUB   50001START ",
+                               "A0000B1234E00000000B0000S0000B0001B0002", "20001"}));
+  folder.Write("lib/sub", Module("SUB", {"K0002SUB     50000SUB   40000MISSNGA0000B0001B0002"}));
+  ProgramRun run = RunLinker("prog\\;");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.Read("console.txt"), "PC/Kavrillon Family Linker v2.2 84.121  \n");
+  EXPECT_EQ(folder.Read("prog.lod"), "");
+  std::string dates = "   12-20-26   10:20:30   ASMQUA";
+  std::string expected =
+      Header(1) +
+      "COMMAND LIST\n"
+      "\n"
+      "; demo\n"
+      "LIBRARY lib/\n"
+      "TASK DEMO\n"
+      "INCLUDE main.mpo\n"
+      "END\n"
+      "\f" + Header(2) +
+      "LINK MAP\n"
+      "\n"
+      "CONTROL FILE = PROG.CTL\n"
+      "\n"
+      "LINKED OUTPUT FILE = PROG.LOD\n"
+      "\n"
+      "LIST FILE = PROG.MAP\n"
+      "\n"
+      "OUTPUT FORMAT = ASCII\n"
+      "\n"
+      "LIBRARIES\n"
+      "\n"
+      "NO   ORGANIZATION   PATHNAME\n"
+      "\n"
+      "1    RANDOM         lib/\n"
+      "\n"
+      "\n"
+      "\f" + Header(3) +
+      "\n"
+      "PHASE 0     DEMO      MODULE  ORIGIN = 0000    LENGTH = 0007     ENTRY = 0001\n"
+      "\n"
+      "MODULE    NO   ORIGIN    LENGTH      TYPE         DATE       TIME     CREATOR\n"
+      "\n"
+      "MAIN       1    0000      0003     INCLUDE   " + dates + "\n"
+      "$DATA      1    0005      0002\n"
+      "SUB        2    0003      0002     LIBRARY,  " + dates + "\n"
+      "\n\n\n\n"
+      "                             D E F I N I T I O N S\n"
+      "\n"
+      " NAME    VALUE NO    NAME    VALUE NO    NAME    VALUE NO    NAME    VALUE NO\n"
+      "\n"
+      "*START   0001   1    SUB     0003   2\n"
+      "\n\n\n\n"
+      "                   U N R E S O L V E D   R E F E R E N C E S\n"
+      "\n\n"
+      " MISSNG         2\n"
+      "\n\n"
+      "LENGTH OF REGION FOR TASK             = 0007\n"
+      "\n"
+      "NUMBER OF UNRESOLVED REFERENCES       =    1\n"
+      "\n";
+  EXPECT_EQ(folder.Read("prog.map"), expected);
+}
+
+TEST_F(LinkerMap, AMissingControlFileEndsTheRunAbnormally) {
+  ScratchFolder folder;
+  ProgramRun run = RunLinker("absent out out");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(folder.Read("console.txt"),
+            "PC/Kavrillon Family Linker v2.2 84.121  \n**** ABNORMAL LINKER TERMINATION \n");
+  EXPECT_EQ(folder.Read("out.map"),
+            "\nPC/Kavrillon Family Linker v2.2 84.121  \n*****  CONTROL FILE NOT FOUND *****\n"
+            "\n\n**** ABNORMAL LINKER TERMINATION \n");
+}
+
+TEST_F(LinkerMap, AFatalRunEndsWithTheFatalLineAndStatusOne) {
+  ScratchFolder folder;
+  folder.Write("x.ctl", "TASK T\n");
+  ProgramRun run = RunLinker("", "x\\n\\n\\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(folder.Read("console.txt"),
+            "PC/Kavrillon Family Linker v2.2 84.121  \nControl File [NUL.CTL]: x\n"
+            "Map File [X.MAP]: \nLoad File [X.LOD]: \n");
+  EXPECT_EQ(folder.Read("x.map"),
+            Header(1) + "COMMAND LIST\n\nTASK T\n1 ---->PREMATURE END OF CONTROL FILE.\n"
+                        "**** FATAL ERRORS - LINKER CANNOT PRODUCE AN OBJECT MODULE");
+  EXPECT_EQ(folder.Read("x.lod"), "");
+}
+
+}  // namespace
+}  // namespace quarn::testing
