@@ -1,0 +1,333 @@
+// The breakpoint and limit checks, and the order in which competing stops win at the end of an
+// instruction; also the key hook, the trace sample, the clock limit and the timed-interrupt test.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "simulator/core/tests/core_fixture.h"
+
+namespace quarn {
+namespace {
+
+using testing::MachineWith;
+using testing::Step;
+
+void AddBreakpoint(Machine& m, int32_t type, int32_t direction, int32_t a, int32_t b) {
+  Breakpoint& entry = m.breaks.entries[m.breaks.count++];
+  entry.type = type;
+  entry.direction = direction;
+  entry.a = a;
+  entry.b = b;
+}
+
+TEST(CoreChecks, DataRangeBreakpointsByDirection) {
+  struct Case {
+    const char* name;
+    int32_t direction;
+    bool stopsOnRead;
+    bool stopsOnWrite;
+  };
+  const Case cases[] = {{"BDR", kDirectionRead, true, false},
+                        {"BDW", kDirectionWrite, false, true},
+                        {"BDRW", kDirectionReadWrite, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine read = MachineWith({0x2010});   // LAC >10
+    Machine write = MachineWith({0x5010});  // SACL >10
+    for (Machine* m : {&read, &write}) AddBreakpoint(*m, kBreakDataRange, c.direction, 0x10, 0x10);
+    EXPECT_EQ(Step(read), c.stopsOnRead ? kStopDataBreakpoint + 1 : kStopStepsExpired);
+    EXPECT_EQ(Step(write), c.stopsOnWrite ? kStopDataBreakpoint + 1 : kStopStepsExpired);
+    EXPECT_EQ(read.regs.pc, 1) << "the instruction completes before the stop";
+  }
+}
+
+TEST(CoreChecks, DataPatternMatchesTheWordReadOrWritten) {
+  struct Case {
+    uint16_t word;
+    int32_t acc;
+    int32_t memory;
+    bool stops;
+  };
+  const Case cases[] = {
+      {0x2005, 0, 3, true},   // LAC of an odd word
+      {0x2005, 0, 2, false},  // LAC of an even word
+      {0x5005, 5, 2, true},   // SACL of an odd word
+      {0x5005, 4, 3, false},  // SACL of an even word: the old contents do not count
+  };
+  for (const Case& c : cases) {
+    Machine m = MachineWith({c.word});
+    AddBreakpoint(m, kBreakDataPattern, kBreakDataPattern, 0x0001, 0x0001);  // XXXXXXXXXXXXXXX1
+    m.regs.acc = c.acc;
+    m.data[5] = static_cast<int16_t>(c.memory);
+    EXPECT_EQ(Step(m), c.stops ? kStopDataBreakpoint + 1 : kStopStepsExpired) << c.word << " " << c.memory;
+  }
+}
+
+TEST(CoreChecks, MarIsSeenAsAReadOfTheAddressItForms) {
+  Machine m = MachineWith({0x6888});  // MAR *
+  m.regs.ar[0] = 0x10;
+  AddBreakpoint(m, kBreakDataRange, kDirectionRead, 0x10, 0x10);
+  EXPECT_EQ(Step(m), kStopDataBreakpoint + 1);
+}
+
+TEST(CoreChecks, FirstMatchingEntryWinsAndReversedRangesNeverMatch) {
+  Machine m = MachineWith({0x2010});
+  AddBreakpoint(m, kBreakDataRange, kDirectionRead, 0x11, 0x0F);
+  AddBreakpoint(m, kBreakDataRange, kDirectionWrite, 0x00, 0x20);
+  AddBreakpoint(m, kBreakDataRange, kDirectionReadWrite, 0x10, 0x10);
+  AddBreakpoint(m, kBreakDataRange, kDirectionRead, 0x00, 0x8F);
+  EXPECT_EQ(Step(m), kStopDataBreakpoint + 3);
+}
+
+TEST(CoreChecks, InstructionBreakpointStopsAfterTheInstruction) {
+  Machine m = MachineWith({0x7F80, 0x7F80, 0x7F80}, 0x1F);
+  AddBreakpoint(m, kBreakInstruction, kBreakInstruction, 0x20, 0x20);
+  EXPECT_EQ(quarn::Run(m), kStopInstructionBreakpoint + 1);
+  EXPECT_EQ(m.regs.pc, 0x21);
+  EXPECT_EQ(m.control.instructionAddress, 0x20);
+  EXPECT_EQ(m.control.previousInstructionAddress, 0x1F);
+}
+
+TEST(CoreChecks, ProgramBreakpointsSeeTableTransfers) {
+  struct Case {
+    const char* name;
+    uint16_t word;
+    int32_t type;
+    int32_t a;
+    int32_t b;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"BPR covers the table address", 0x6705, kBreakProgramRange, 0x340, 0x350, true},
+      {"BPR elsewhere", 0x6705, kBreakProgramRange, 0x346, 0x350, false},
+      {"BPP on the word read", 0x6705, kBreakProgramPattern, 0xBEEF, 0xFFFF, true},
+      {"BPP on the data word written", 0x7D05, kBreakProgramPattern, 0x0042, 0xFFFF, true},
+      {"BPP ignores instruction fetches", 0x7F80, kBreakProgramPattern, 0x7F80, 0xFFFF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m = MachineWith({c.word});
+    m.regs.acc = 0x345;
+    m.program[0x345] = static_cast<int16_t>(0xBEEF);
+    m.data[5] = 0x42;
+    AddBreakpoint(m, c.type, c.type, c.a, c.b);
+    EXPECT_EQ(Step(m), c.stops ? kStopProgramBreakpoint + 1 : kStopStepsExpired);
+    EXPECT_EQ(m.regs.pc, 1);
+  }
+}
+
+TEST(CoreChecks, ProgramAddressesAbove1535WithCondition7) {
+  // Executing there stops with its own code; a table transfer there is an error condition instead.
+  Machine fetch = MachineWith({0x7F80}, 0x600);
+  fetch.breaks.errorBreakMask |= kErrorProgramAbove1535;
+  EXPECT_EQ(quarn::Run(fetch), kStopFetchAbove1535);
+  EXPECT_EQ(fetch.regs.pc, 0x601);
+
+  Machine table = MachineWith({0x6705});
+  table.regs.acc = 0x600;
+  table.breaks.errorBreakMask |= kErrorProgramAbove1535;
+  AddBreakpoint(table, kBreakProgramRange, kBreakProgramRange, 0x600, 0x600);
+  EXPECT_EQ(quarn::Run(table), kStopErrorBreak);
+  EXPECT_EQ(table.breaks.errorFlags, kErrorProgramAbove1535) << "and no breakpoint is examined";
+
+  // Without condition 7 neither is special.
+  Machine plain = MachineWith({0x6705, 0x7F80}, 0x5FF);
+  plain.regs.acc = 0x600;
+  EXPECT_EQ(Step(plain, 2), kStopStepsExpired);
+  EXPECT_EQ(plain.breaks.errorFlags, 0);
+}
+
+TEST(CoreChecks, TakenBranchChecksItsSecondWord) {
+  Machine m = MachineWith({0xF900, 0x0040}, 0x5FF);  // B at the last ROM word, second word at 0x600
+  m.breaks.errorBreakMask |= kErrorProgramAbove1535;
+  EXPECT_EQ(quarn::Run(m), kStopFetchAbove1535);
+  EXPECT_EQ(m.regs.pc, 0x40) << "the branch completed; its second word's check became the pending stop";
+}
+
+// When several stops apply to one instruction, the end of instruction takes them in a fixed order.
+TEST(CoreChecks, OrderOfCompetingStops) {
+  {
+    SCOPED_TRACE("a fetch-check stop replaces a pending stop");
+    Machine m = MachineWith({0x2005});
+    AddBreakpoint(m, kBreakDataRange, kDirectionRead, 5, 5);
+    AddBreakpoint(m, kBreakInstruction, kBreakInstruction, 0, 0);
+    EXPECT_EQ(Step(m), kStopInstructionBreakpoint + 2);
+  }
+  {
+    SCOPED_TRACE("of two pending stops the later wins");
+    Machine m = MachineWith({0x6905});  // DMOV reads 5, writes 6
+    AddBreakpoint(m, kBreakDataRange, kDirectionRead, 5, 5);
+    AddBreakpoint(m, kBreakDataRange, kDirectionWrite, 6, 6);
+    EXPECT_EQ(Step(m), kStopDataBreakpoint + 2);
+  }
+  {
+    SCOPED_TRACE("a pending stop comes before the error break");
+    Machine m = MachineWith({0x6D05});  // MPY 8000 X 8000
+    m.regs.t = -32768;
+    m.data[5] = static_cast<int16_t>(0x8000);
+    AddBreakpoint(m, kBreakDataRange, kDirectionRead, 5, 5);
+    EXPECT_EQ(Step(m), kStopDataBreakpoint + 1);
+    EXPECT_EQ(m.breaks.errorFlags, kErrorMpy8000);
+  }
+  {
+    SCOPED_TRACE("the error break comes before the step count");
+    Machine m = MachineWith({0x2005});
+    m.breaks.errorFlags = kErrorStackOverflow;
+    m.breaks.errorBreakMask |= kErrorStackOverflow;
+    EXPECT_EQ(Step(m), kStopErrorBreak);
+  }
+  {
+    SCOPED_TRACE("an expiring step count reports a due timed interrupt");
+    Machine m = MachineWith({0x7F80});
+    m.timed = {100, 3, 1, 1};
+    EXPECT_EQ(Step(m), kStopTimedInterrupt);
+  }
+  {
+    SCOPED_TRACE("the branch to self comes first of all");
+    Machine m = MachineWith({0xF900, 0x0000});
+    AddBreakpoint(m, kBreakInstruction, kBreakInstruction, 0, 0);
+    m.breaks.errorFlags = kErrorMpy8000;
+    EXPECT_EQ(Step(m), kStopBranchToSelf);
+  }
+}
+
+TEST(CoreChecks, SubcWarningYieldsToOtherStopsButIsRemembered) {
+  // A breakpoint on SUBC's operand wins; the warning stays marked in the stop flag, and the next
+  // call forgets it.
+  Machine m = MachineWith({0x6405, 0x7F80, 0x7F80});
+  m.data[5] = -1;
+  AddBreakpoint(m, kBreakDataRange, kDirectionRead, 5, 5);
+  EXPECT_EQ(quarn::Run(m), kStopDataBreakpoint + 1);
+  EXPECT_EQ(m.access.stopFlag, kSubcWarning);
+  EXPECT_EQ(Step(m), kStopStepsExpired);
+  EXPECT_EQ(m.access.stopFlag, 0);
+
+  // With a timed interrupt due, the interrupt's stop is returned and the warning marked beside it.
+  Machine timed = MachineWith({0x6405});
+  timed.data[5] = -1;
+  timed.timed = {10, 1, 1, 1};
+  EXPECT_EQ(quarn::Run(timed), kStopTimedInterrupt);
+  EXPECT_EQ(timed.access.stopFlag, kSubcWarning);
+
+  // Alone, it stops the run after the SUBC.
+  Machine alone = MachineWith({0x6405, 0x7F80});
+  alone.data[5] = -1;
+  EXPECT_EQ(quarn::Run(alone), kStopSubcNegative);
+  EXPECT_EQ(alone.regs.pc, 1);
+}
+
+TEST(CoreChecks, SubcWait) {
+  struct Case {
+    const char* name;
+    uint16_t next;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"ADD", 0x0006, true},  {"LT", 0x6A06, false}, {"MAR", 0x6888, false}, {"ZAC", 0x7F89, true},
+      {"BZ", 0xFF00, true},   {"B", 0xF900, false},  {"PUSH", 0x7F9C, true}, {"TBLW", 0x7D06, true},
+      {"SACL", 0x5006, true}, {"SST", 0x7C06, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m = MachineWith({0x6405, c.next, 0x0010});
+    m.data[5] = 1;
+    m.regs.acc = 0x10000;
+    EXPECT_EQ(Step(m, 2), c.waits ? kStopSubcWait : kStopStepsExpired);
+    if (c.waits) {
+      EXPECT_EQ(m.regs.pc, 1);
+      EXPECT_EQ(Step(m), kStopSubcWait) << "running again at the same instruction stops again";
+    }
+  }
+}
+
+TEST(CoreChecks, WhatAWaitingInstructionHasDoneBeforeItStops) {
+  Machine zalh = MachineWith({0x6405, 0x65A8});  // SUBC >05   ZALH *+
+  zalh.data[5] = 1;
+  zalh.data[7] = 0x0042;
+  zalh.regs.ar[0] = 7;
+  zalh.regs.acc = 0x10000;
+  EXPECT_EQ(Step(zalh, 2), kStopSubcWait);
+  EXPECT_EQ(zalh.regs.acc, 0x420000) << "ZALH loads the accumulator before its wait";
+  EXPECT_EQ(zalh.regs.ar[0], 8) << "and has formed its address";
+
+  Machine add = MachineWith({0x6405, 0x00A8});  // SUBC >05   ADD *+
+  add.data[5] = 1;
+  add.regs.ar[0] = 7;
+  add.regs.acc = 0x10000;
+  EXPECT_EQ(Step(add, 2), kStopSubcWait);
+  EXPECT_EQ(add.regs.ar[0], 7) << "ADD waits before forming its address";
+
+  // A non-waiting instruction in between clears the wait.
+  Machine cleared = MachineWith({0x6405, 0x7F80, 0x0006});
+  cleared.data[5] = 1;
+  cleared.regs.acc = 0x10000;
+  EXPECT_EQ(Step(cleared, 3), kStopStepsExpired);
+  EXPECT_EQ(cleared.access.subcWait, 0);
+}
+
+bool CountPolls(void* context) {
+  int& polls = *static_cast<int*>(context);
+  return ++polls == 3;
+}
+
+TEST(CoreChecks, KeyHookIsPolledAtTheStartAndEveryPollInterval) {
+  Machine m = MachineWith({0x7F80, 0xF900, 0x0000});  // NOP   B >00
+  int polls = 0;
+  EXPECT_EQ(quarn::Run(m, KeyHook{CountPolls, &polls}), kStopKeyPressed);
+  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(m.control.clk, 4096 * 1 + 4096 * 2) << "4096 NOPs of one cycle and 4096 Bs of two";
+  EXPECT_EQ(m.regs.pc, 0) << "nothing of the next instruction happened";
+}
+
+TEST(CoreChecks, KeyFlagStopsBeforeTheFirstInstruction) {
+  Machine m = MachineWith({0x7F80});
+  m.keyFlag = 1;
+  EXPECT_EQ(quarn::Run(m), kStopKeyPressed);
+  EXPECT_EQ(m.control.clk, 0);
+  EXPECT_EQ(m.keyFlag, 0) << "the key is consumed";
+  EXPECT_EQ(Step(m), kStopStepsExpired);
+}
+
+TEST(CoreChecks, TraceSamplesAfterEachInstruction) {
+  Machine m = MachineWith({0x7E05, 0x7007, 0x7109, 0xF900, 0x0000});  // LACK 5  LARK AR0,7  LARK AR1,9  B 0
+  m.trace.on = 1;
+  m.trace.nextSlot = 255;
+  EXPECT_EQ(Step(m, 3), kStopStepsExpired);
+  EXPECT_EQ(m.trace.count, 3);
+  EXPECT_EQ(m.trace.nextSlot, 2) << "the slot after 256 is 1";
+  const TraceSample first = m.trace.samples[254];
+  const TraceSample third = m.trace.samples[0];
+  EXPECT_EQ(first.pc, 0);
+  EXPECT_EQ(first.acc, 5) << "the sample is taken after the instruction has executed";
+  EXPECT_EQ(third.pc, 2);
+  EXPECT_EQ(third.ar0, 7);
+  EXPECT_EQ(third.ar1, 9);
+}
+
+TEST(CoreChecks, ClockRestartsBeforeItReachesItsLimit) {
+  Machine m = MachineWith({0x7F80, 0x7F80, 0x7F80});
+  m.control.clk = 0x7FFFFFFD;
+  EXPECT_EQ(Step(m), kStopStepsExpired);
+  EXPECT_EQ(m.control.clk, 0x7FFFFFFE);
+  EXPECT_EQ(Step(m), kStopStepsExpired);
+  EXPECT_EQ(m.control.clk, 1);
+
+  // A table transfer at the very top must wrap, not overflow.
+  Machine table = MachineWith({0x6705});
+  table.control.clk = 0x7FFFFFFD;
+  EXPECT_EQ(Step(table), kStopStepsExpired);
+  EXPECT_EQ(table.control.clk, static_cast<int32_t>(0x80000000u));
+}
+
+TEST(CoreChecks, TimedInterruptIsDueOnceTheClockReachesIt) {
+  Machine m = MachineWith({0x7F80, 0x7F80, 0x7F80, 0x7F80});
+  m.timed = {3, 1, 3, 1};
+  EXPECT_EQ(quarn::Run(m), kStopTimedInterrupt);
+  EXPECT_EQ(m.control.clk, 3);
+  EXPECT_EQ(m.regs.pc, 3);
+  m.timed.active = 0;
+  EXPECT_FALSE(TimedInterruptDue(m));
+}
+
+}  // namespace
+}  // namespace quarn
