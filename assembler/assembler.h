@@ -254,6 +254,7 @@ void ProcessStatement(Assembler& as);
 void RunFileDialogue(Assembler& as, std::string_view commandTail);
 bool OpenSourceLevel(Assembler& as, int level, std::string_view name);
 void CloseSourceLevel(Assembler& as, int level);
+bool IsAlreadyOpen(const Assembler& as, int level);  // the level's file is open below it
 void EnterPendingCopy(Assembler& as);
 bool RequestWorkPacket(Assembler& as, std::size_t length);
 

@@ -458,6 +458,13 @@ void Copy(Assembler& as) {
     RecordDiagnostic(as, kCopyOpenError);
     return;
   }
+  // A file that copies itself, directly or through others, would be read again at every level
+  // and, with more than one COPY, exponentially often: it is refused at once.
+  if (IsAlreadyOpen(as, as.level + 1)) {
+    CloseSourceLevel(as, as.level + 1);
+    RecordDiagnostic(as, kCopyOpenError);
+    return;
+  }
   as.copyPending = true;
 }
 

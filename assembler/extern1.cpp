@@ -1,5 +1,7 @@
 // What the assembler needs of the outside world: the file-name dialogue of the command tail and the
 // prompts, the levels of the source stack that COPY opens, and the work-packet limit.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "assembler/assembler.h"
@@ -102,6 +104,18 @@ bool OpenSourceLevel(Assembler& as, int level, std::string_view name) {
   source.lineNumber = 0;
   ReadAhead(source);
   return true;
+}
+
+bool IsAlreadyOpen(const Assembler& as, int level) {
+  struct stat candidate, open;
+  if (fstat(fileno(as.levels[level].reader.stream), &candidate) != 0) return false;
+  for (int below = 0; below < level; ++below) {
+    const SourceLevel& source = as.levels[below];
+    if (source.open && fstat(fileno(source.reader.stream), &open) == 0 &&
+        open.st_dev == candidate.st_dev && open.st_ino == candidate.st_ino)
+      return true;
+  }
+  return false;
 }
 
 void CloseSourceLevel(Assembler& as, int level) {

@@ -112,12 +112,23 @@ TEST(AssemblerProgram, CopyLevelsCarryMarkersAndTheirOwnLineNumbers) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), expected);
 }
 
-// A file that copies itself nests until ten copies are open, then the COPY fails: no hang.
-TEST(AssemblerProgram, CopyOfItselfStopsAtTheDeepestLevel) {
-  Assembly run = Assemble(" COPY self.asm\n", {{"self.asm", " NOP\n COPY self.asm\n"}});
-  EXPECT_EQ(CountOf(run.listing, "COPY FILE OPEN ERROR"), 1);
-  EXPECT_EQ(CountOf(run.listing, "7F80"), 10);
-  EXPECT_NE(run.listing.find("J0002"), std::string::npos);
+// A file that copies itself, directly or through another, is refused: with two COPY lines it
+// would otherwise be read 2 to the power of 10 times.
+TEST(AssemblerProgram, CopyOfAnOpenFileIsRefused) {
+  Assembly run = Assemble(" COPY self.asm\n", {{"self.asm", " NOP\n COPY SELF.ASM\n COPY self.asm\n"}});
+  EXPECT_EQ(CountOf(run.listing, "COPY FILE OPEN ERROR"), 2);
+  EXPECT_EQ(CountOf(run.listing, "7F80"), 1);
+  Assembly loop = Assemble(" COPY a.asm\n", {{"a.asm", " COPY b.asm\n"}, {"b.asm", " COPY a.asm\n"}});
+  EXPECT_EQ(Diagnostics(loop.listing), std::vector<std::string>{"COPY FILE OPEN ERROR"});
+  EXPECT_NE(loop.listing.find("B0001             COPY a.asm"), std::string::npos);
+  // ten copied files may be open at once; the eleventh COPY fails
+  std::vector<std::pair<std::string, std::string>> chain;
+  for (int i = 1; i <= 11; ++i)
+    chain.push_back({"f" + std::to_string(i) + ".asm", " COPY f" + std::to_string(i + 1) + ".asm\n"});
+  Assembly deep = Assemble(" COPY f1.asm\n", chain);
+  EXPECT_EQ(Diagnostics(deep.listing), std::vector<std::string>{"COPY FILE OPEN ERROR"});
+  EXPECT_NE(deep.listing.find("J0001             COPY f11.asm\n *********  COPY FILE OPEN ERROR"),
+            std::string::npos);
   Assembly missing = Assemble(" COPY nothere.asm\n COPY\n");
   EXPECT_EQ(Diagnostics(missing.listing),
             (std::vector<std::string>{"COPY FILE OPEN ERROR", "COPY FILENAME MISSING"}));

@@ -1,0 +1,2 @@
+ COPY fuzz.asm
+ NOP
