@@ -22,6 +22,15 @@ using Name = std::array<char, 6>;   // symbols, sections, opcodes: blank-padded
 using Ident = std::array<char, 8>;  // module identifiers
 
 Name MakeName(std::string_view text);
+inline bool SameName(const Name& a, const Name& b) {
+  std::uint32_t a4, b4;
+  std::uint16_t a2, b2;
+  __builtin_memcpy(&a4, a.data(), 4);
+  __builtin_memcpy(&b4, b.data(), 4);
+  __builtin_memcpy(&a2, a.data() + 4, 2);
+  __builtin_memcpy(&b2, b.data() + 4, 2);
+  return a4 == b4 && a2 == b2;
+}
 inline constexpr Ident kNoIdentifier = {'N', 'O', '$', 'I', 'D', 'T', ' ', ' '};
 inline constexpr int kBuckets = 61;
 inline constexpr int kLineColumns = 60;
@@ -122,11 +131,16 @@ struct CrossReference {
   int next = -1;
 };
 
+// The 61 bucket chains give the order in which symbols are written; lookups go through a larger
+// open-addressed index beside them, so that a module of many thousand labels stays fast.
 struct SymbolTable {
   std::vector<Symbol> symbols;
   std::array<int, kBuckets> buckets{};
   std::vector<CrossReference> references;
+  std::vector<int> index;  // symbol numbers by name, -1 for a free slot; a power of two long
 };
+
+void IndexSymbol(SymbolTable& table, int symbol);
 
 // ---- the scanner ----
 enum class CharClass : std::uint8_t { Blank, Letter, Digit, Other, End };

@@ -1,5 +1,7 @@
 // Expressions and symbols: the strictly left-to-right evaluator with its relocation count, the
 // 61-bucket symbol table, and the pass-1 and pass-2 rules for labels, DEF, REF and SREF.
+#include <cstring>
+
 #include "assembler/assembler.h"
 
 namespace quarn {
@@ -247,10 +249,40 @@ Value EvaluateExpression(Assembler& as) {
 
 // ---- the symbol table ----
 
+namespace {
+
+std::uint64_t NameKey(const Name& name) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, name.data(), name.size());
+  return key;
+}
+
+std::size_t FirstSlot(const SymbolTable& table, const Name& name) {
+  return static_cast<std::size_t>((NameKey(name) * 0x9E3779B97F4A7C15ull) >> 32) &
+         (table.index.size() - 1);
+}
+
+}  // namespace
+
 int FindSymbol(const SymbolTable& table, const Name& name) {
-  for (int i = table.buckets[NameHash(name)]; i >= 0; i = table.symbols[i].next)
-    if (table.symbols[i].name == name) return i;
-  return -1;
+  if (table.index.empty()) return -1;
+  std::size_t mask = table.index.size() - 1;
+  for (std::size_t slot = FirstSlot(table, name);; slot = (slot + 1) & mask) {
+    int i = table.index[slot];
+    if (i < 0 || SameName(table.symbols[i].name, name)) return i;
+  }
+}
+
+void IndexSymbol(SymbolTable& table, int symbol) {
+  if ((table.symbols.size()) * 2 > table.index.size()) {
+    table.index.assign(table.index.empty() ? 64 : table.index.size() * 2, -1);
+    for (int i = 0; i < static_cast<int>(table.symbols.size()); ++i)
+      if (i != symbol) IndexSymbol(table, i);
+  }
+  std::size_t mask = table.index.size() - 1;
+  std::size_t slot = FirstSlot(table, table.symbols[symbol].name);
+  while (table.index[slot] >= 0) slot = (slot + 1) & mask;
+  table.index[slot] = symbol;
 }
 
 int InsertSymbol(SymbolTable& table, const Symbol& symbol) {
@@ -259,6 +291,7 @@ int InsertSymbol(SymbolTable& table, const Symbol& symbol) {
   int index = static_cast<int>(table.symbols.size()) - 1;
   table.symbols[index].next = table.buckets[bucket];
   table.buckets[bucket] = index;
+  IndexSymbol(table, index);
   return index;
 }
 
@@ -266,6 +299,7 @@ void ResetSymbols(SymbolTable& table) {
   table.symbols.clear();
   table.references.clear();
   table.buckets.fill(-1);
+  table.index.assign(64, -1);
   InsertPredefinedSymbols(table);
 }
 

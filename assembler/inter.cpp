@@ -339,50 +339,64 @@ void ListLine(Assembler& as, bool withSource, ValueForm form, std::uint16_t loca
   }
   if (as.listingNull) return;
   StartPageIfFull(as);
-  std::string text;
-  text.reserve(80);
+  // Every listed line passes here: it is formatted into a buffer of its own, without allocation.
+  char text[5 + 12 + kLineColumns + 1];
+  char* out = text;
+  auto hex = [&out](unsigned word, int digits) {
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kHexDigits[(word >> shift) & 15];
+  };
+  auto blanks = [&out](int count) {
+    for (int i = 0; i < count; ++i) *out++ = ' ';
+  };
   if (withSource) {
-    text += CurrentMarker(as);
-    AppendDecimal4(text, CurrentLine(as));
+    *out++ = CurrentMarker(as);
+    unsigned line = CurrentLine(as) % 10000;
+    *out++ = static_cast<char>('0' + line / 1000);
+    *out++ = static_cast<char>('0' + line / 100 % 10);
+    *out++ = static_cast<char>('0' + line / 10 % 10);
+    *out++ = static_cast<char>('0' + line % 10);
   } else {
-    text += "     ";
+    blanks(5);
   }
   auto word = static_cast<unsigned>(value.value) & 0xFFFF;
   switch (form) {
-    case ValueForm::None: text += "            "; break;
+    case ValueForm::None: blanks(12); break;
     case ValueForm::Location:
-      text += ' ';
-      AppendHex4(text, location);
-      text += "       ";
+      blanks(1);
+      hex(location, 4);
+      blanks(7);
       break;
     case ValueForm::LocationWord:
-      text += ' ';
-      AppendHex4(text, location);
-      text += ' ';
-      AppendHex4(text, word);
-      text += RelocationMark(as, value);
-      text += ' ';
+      blanks(1);
+      hex(location, 4);
+      blanks(1);
+      hex(word, 4);
+      *out++ = RelocationMark(as, value);
+      blanks(1);
       break;
     case ValueForm::LocationByte:
-      text += ' ';
-      AppendHex4(text, location);
-      text += "   ";
-      AppendHex(text, word, 2);
-      text += "  ";
+      blanks(1);
+      hex(location, 4);
+      blanks(3);
+      hex(word, 2);
+      blanks(2);
       break;
     case ValueForm::Value:
-      text += "      ";
-      AppendHex4(text, word);
-      text += RelocationMark(as, value);
-      text += ' ';
+      blanks(6);
+      hex(word, 4);
+      *out++ = RelocationMark(as, value);
+      blanks(1);
       break;
   }
   if (withSource) {
     int end = kLineColumns;
     while (end > 0 && (as.line[end] == ' ' || as.line[end] == '\t')) --end;
-    text.append(as.line.data() + 1, static_cast<std::size_t>(end));
+    std::memcpy(out, as.line.data() + 1, static_cast<std::size_t>(end));
+    out += end;
   }
-  WriteListingLine(as, text);
+  *out++ = '\n';
+  std::fwrite(text, 1, static_cast<std::size_t>(out - text), as.listing.stream);
+  ++as.pageLines;
 }
 
 void ListLineIfWanted(Assembler& as, ValueForm form, std::uint16_t location, const Value& value) {

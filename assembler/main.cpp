@@ -121,7 +121,7 @@ void RebuildOpcodeTable(OpcodeTable& table) {
 
 const OpcodeEntry* LookUpOpcode(const OpcodeTable& table, const Name& name) {
   for (int i = table.buckets[NameHash(name)]; i >= 0; i = table.entries[i].next)
-    if (table.entries[i].name == name) return &table.entries[i];
+    if (SameName(table.entries[i].name, name)) return &table.entries[i];
   return nullptr;
 }
 

@@ -83,6 +83,7 @@ void AppendUserSymbol(SymbolTable& table, Symbol symbol) {
   } else {
     table.symbols[previous].next = index;
   }
+  IndexSymbol(table, index);
 }
 
 }  // namespace
@@ -121,22 +122,22 @@ void WriteModuleSummary(Assembler& as) {
   std::string record = "O";
   for (bool option : module.options) PutDecimal(record, option ? 1 : 0);
   PutRecord(as, record);
-  record = "I ";
+  record += "I ";
   record.append(module.identifier.data(), 8);
   PutRecord(as, record);
-  record = "P";
+  record += "P";
   PutHex(record, module.sections[0].size);
   PutRecord(as, record);
   for (int index : module.sectionOrder) {
     const Section& section = module.sections[index];
     if (section.kind == SectionKind::Program) continue;
-    record = section.kind == SectionKind::Data ? "D" : "C";
+    record += section.kind == SectionKind::Data ? "D" : "C";
     PutHex(record, section.size);
     if (section.kind == SectionKind::Common) PutName(record, section.name);
     PutRecord(as, record);
   }
   for (const Name& name : module.loads) {
-    record = "F";
+    record += "F";
     PutName(record, name);
     PutRecord(as, record);
   }
@@ -147,16 +148,16 @@ void WriteModuleSummary(Assembler& as) {
       switch (symbol.kind) {
         case SymbolKind::Predefined: continue;
         case SymbolKind::Undefined:
-          record = "U";
+          record += "U";
           PutName(record, symbol.name);
           break;
         case SymbolKind::External:
-          record = "X";
+          record += "X";
           PutName(record, symbol.name);
           PutDecimal(record, symbol.secondary ? 1 : 0);
           break;
         case SymbolKind::Defined: {
-          record = "L";
+          record += "L";
           PutName(record, symbol.name);
           PutHex(record, symbol.value);
           PutDecimal(record, symbol.exported ? 1 : 0);
@@ -174,7 +175,7 @@ void WriteModuleSummary(Assembler& as) {
       PutRecord(as, record);
     }
   }
-  record = "E";
+  record += "E";
   PutRecord(as, record);
 }
 
