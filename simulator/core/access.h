@@ -85,11 +85,13 @@ inline bool RangeCovers(const Breakpoint& entry, int32_t address) { return entry
 
 // The data-access check. MAR forms an address without touching memory, so it alone may name any of
 // the 256 words without stopping; breakpoints still see it as a read.
-[[gnu::always_inline]] inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t value, bool isMar = false) {
-  m.access.address = address;
-  m.access.kind = kind;
-  m.access.value = value;
+[[gnu::always_inline]] // The access record is written only when the check has something to examine: on the common path
+// it would cost three stores per instruction and nobody reads it there.
+inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t value, bool isMar = false) {
   if ((address > kDataRamLast) | (m.breaks.count > 0)) {
+    m.access.address = address;
+    m.access.kind = kind;
+    m.access.value = value;
     if (address > kDataRamLast && !isMar) {
       NoteCheckStop(m, kStopDataAbove143);
       return;
@@ -168,8 +170,13 @@ inline bool RangeCovers(const Breakpoint& entry, int32_t address) { return entry
   return (opcode & 0x80) != 0 && ((opcode & 0x46) != 0 || (opcode & 0x30) == 0x30);
 }
 
-[[gnu::always_inline]] inline bool ReadOperand(Machine& m, int32_t& address, int32_t& word) {
-  if (!FormAddress(m, m.working.pageBase, address)) return false;
+[[gnu::always_inline]] // DP selects the page of a direct address. An instruction that changes DP does so after forming its
+// own address, so taking DP as the address is formed is the same as taking it as the instruction
+// starts.
+inline int32_t PageBase(const Machine& m) { return (m.regs.dp & 1) * 128; }
+
+inline bool ReadOperand(Machine& m, int32_t& address, int32_t& word) {
+  if (!FormAddress(m, PageBase(m), address)) return false;
   word = m.data[address];
   CheckDataAccess(m, address, kAccessRead, word);
   return true;

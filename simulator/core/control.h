@@ -189,7 +189,7 @@ using instructions::SubcWaits;
   if (SubcWaits(m)) return false;
   if (IndirectBitsInvalid(m.control.opcode)) {
     int32_t unused = 0;
-    return FormAddress(m, m.working.pageBase, unused);
+    return FormAddress(m, PageBase(m), unused);
   }
   Push(m, m.regs.pc);
   m.regs.pc = m.regs.acc & kProgramLast;
@@ -208,6 +208,7 @@ using instructions::SubcWaits;
 
 // IN stops before it has an address; the caller supplies the word and the next call finishes it.
 [[gnu::always_inline]] inline bool IN(Machine& m) {
+  m.working.pageBase = PageBase(m);  // the page as the IN started, should DP change meanwhile
   m.pins.portNumber = Field(m) & 7;
   AddCycles(m, 1);
   m.control.stopCode = kStopInputPending;

@@ -171,7 +171,7 @@ Cursor CursorOf(const Machine& m) {
   m.regs.pc = cursor.pc = nextPc;
   m.regs.arp = cursor.arp = m.working.nextArp;
   AddCycles(m, 1);
-  m.access.subcWait -= m.access.subcWait > 0;
+  if (m.access.subcWait > 0) m.access.subcWait -= 1;
   return true;
 }
 
@@ -182,10 +182,14 @@ bool ResumeSuspended(Machine& m) {
 }
 
 // Steps 1 to 4 of the cycle: interrupt acceptance, the key test, the clock limit and the fetch.
-// Returns false when the run stops before the instruction.
+// Returns false when the run stops before the instruction. Without a pending interrupt at the start
+// of a call there can be none during it (only the caller raises INTF), so that test is compiled out
+// of the quiet loop.
+template <bool kInterruptPossible>
 [[gnu::always_inline]] inline bool StartInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll,
                                                     Cursor& cursor) {
-  if ((m.control.intf & ~m.control.intm & 1) && !control::InterruptHeldOffBy(cursor.opcode)) {
+  if (kInterruptPossible && (m.control.intf & ~m.control.intm & 1) &&
+      !control::InterruptHeldOffBy(cursor.opcode)) {
     control::AcceptInterrupt(m);
     cursor.pc = m.regs.pc;
   }
@@ -204,16 +208,43 @@ bool ResumeSuspended(Machine& m) {
     m.control.stopCode = kStopProgramAbove4095;
     return false;
   }
-  m.working.pageBase = (m.regs.dp & 1) * 128;
   const int32_t opcode = m.program[pc];
   m.control.opcode = cursor.opcode = opcode;
   m.control.previousInstructionAddress = cursor.here;
   m.control.instructionAddress = cursor.here = pc;
   m.working.nextPc = pc + 1;
   m.working.nextArp = cursor.arp;
-  m.working.pendingStop = 0;
-  m.working.attention = 0;
+  // Set together and only rarely, so one test spares two stores on every instruction. While the
+  // SUBC wait runs down the short end of instruction must not be taken: it does not count the wait.
+  if (m.working.attention != 0) {
+    m.working.pendingStop = 0;
+    m.working.attention = m.access.subcWait > 0;
+  }
   return true;
+}
+
+// The cycle when nothing is watched (see Run): the short end of instruction wherever it applies.
+int32_t RunQuiet(Machine& m, const KeyHook& key) {
+  int untilKeyPoll = 1;
+  Cursor cursor = CursorOf(m);
+  for (;;) {
+    if (!StartInstruction<false>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
+    if (!Execute(m, cursor.opcode)) return m.control.stopCode;
+    if (QuietEndOfInstruction(m, cursor)) continue;
+    if (!EndOfInstruction(m)) return m.control.stopCode;
+    cursor = CursorOf(m);
+  }
+}
+
+int32_t RunWatched(Machine& m, const KeyHook& key) {
+  int untilKeyPoll = 1;
+  Cursor cursor = CursorOf(m);
+  for (;;) {
+    if (!StartInstruction<true>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
+    if (!Execute(m, cursor.opcode)) return m.control.stopCode;
+    if (!EndOfInstruction(m)) return m.control.stopCode;
+    cursor = CursorOf(m);
+  }
 }
 
 }  // namespace
@@ -225,20 +256,14 @@ int32_t Run(Machine& m, const KeyHook& key) {
     if (m.access.stopFlag == kSubcWarning) m.control.stopCode = kStopNone;
     m.access.stopFlag = 0;
   }
-  // Breakpoints, trace, the step count and the timed interrupt change only between calls.
-  // So do the error-break mask and the ROM limit; error flags raised before this call count too.
+  // Breakpoints, trace, the step count, the timed interrupt, the error-break mask and INTF change
+  // only between calls; error flags raised before this call count too. When none of them can stop
+  // the run, the quiet loop leaves their tests out.
   const bool quiet = m.breaks.count <= 0 && !m.trace.on && m.breaks.stepCount <= 0 && !m.timed.active &&
                      (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0 &&
-                     (m.breaks.errorFlags & m.breaks.errorBreakMask) == 0;
-  int untilKeyPoll = 1;
-  Cursor cursor = CursorOf(m);
-  for (;;) {
-    if (!StartInstruction(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
-    if (!Execute(m, cursor.opcode)) return m.control.stopCode;
-    if (quiet && QuietEndOfInstruction(m, cursor)) continue;
-    if (!EndOfInstruction(m)) return m.control.stopCode;
-    cursor = CursorOf(m);
-  }
+                     (m.breaks.errorFlags & m.breaks.errorBreakMask) == 0 && (m.control.intf & 1) == 0;
+  m.working.attention = 1;  // the first instruction takes the full end, whatever came before
+  return quiet ? RunQuiet(m, key) : RunWatched(m, key);
 }
 
 }  // namespace quarn

@@ -53,7 +53,7 @@ namespace quarn::instructions {
 // The register is written as it was before its own indirect update.
 [[gnu::always_inline]] inline bool SAR(Machine& m) {
   const int32_t value = m.regs.ar[Field(m) & 1];
-  return WriteOperand(m, m.working.pageBase, value);
+  return WriteOperand(m, PageBase(m), value);
 }
 
 [[gnu::always_inline]] inline bool LAR(Machine& m) {
@@ -65,7 +65,7 @@ namespace quarn::instructions {
 
 [[gnu::always_inline]] inline bool SACL(Machine& m) {
   if (SubcWaits(m)) return false;
-  return WriteOperand(m, m.working.pageBase, m.regs.acc);
+  return WriteOperand(m, PageBase(m), m.regs.acc);
 }
 
 [[gnu::always_inline]] inline bool SACH(Machine& m) {
@@ -73,7 +73,7 @@ namespace quarn::instructions {
   const int field = Field(m);
   const int shift = field == 8 ? 0 : (field == 9 ? 1 : 4);
   const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(ShiftLeft(m.regs.acc, shift)) >> 16);
-  return WriteOperand(m, m.working.pageBase, value);
+  return WriteOperand(m, PageBase(m), value);
 }
 
 [[gnu::always_inline]] inline bool ADDH(Machine& m) {
@@ -119,6 +119,7 @@ namespace quarn::instructions {
   }
   if (SubcWaits(m)) return false;
   m.access.subcWait = 2;
+  m.working.attention = 1;  // the wait is counted down by the full end of instruction
   const int32_t difference = SubtractFromAccumulator(m, m.regs.acc, ShiftLeft(word, 15));
   if (difference >= 0) {
     m.regs.acc = static_cast<int32_t>((static_cast<uint32_t>(difference) << 1) + 1u);
@@ -145,7 +146,7 @@ namespace quarn::instructions {
 // MAR forms its address (and steps the AR) but touches no memory.
 [[gnu::always_inline]] inline bool MAR(Machine& m) {
   int32_t address = 0;
-  if (!FormAddress(m, m.working.pageBase, address)) return false;
+  if (!FormAddress(m, PageBase(m), address)) return false;
   CheckDataAccess(m, address, kAccessRead, m.data[address], true);
   return true;
 }

@@ -147,7 +147,7 @@ struct Breakpoints {
 // The working values of the current instruction. They outlive a return of the engine so that a
 // suspended IN or OUT can be finished by the next call.
 struct Working {
-  int32_t pageBase = 0;     // DP * 128, fixed at the start of the instruction
+  int32_t pageBase = 0;     // DP * 128 as a suspended IN started; its address is formed with it
   int32_t nextPc = 0;
   int32_t nextArp = 0;
   int32_t pendingStop = 0;  // a check's stop code, acted on at the end of the instruction
