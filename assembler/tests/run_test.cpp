@@ -1,0 +1,94 @@
+// The program as users start it, and two runs sharing one folder and its work files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "assembler/assembler.h"
+
+namespace quarn::testing {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+struct Folder {
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::string path;
+  Folder() {
+    char name[] = "/tmp/quarnmac-run-XXXXXX";
+    path = mkdtemp(name);
+    std::filesystem::current_path(path);
+    setenv("SOURCE_DATE_EPOCH", "0", 1);
+  }
+  ~Folder() {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(path);
+  }
+};
+
+int RunProgram(const std::string& arguments, std::string& output) {
+  std::string command = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac '" + arguments + "' </dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  char buffer[256];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(AssemblerRun, ExitStatusTellsCleanFromErrorsFromFailure) {
+  Folder folder;
+  std::ofstream("good.asm") << " NOP\n";
+  std::ofstream("bad.asm") << " FOO\n";
+  std::string output;
+  EXPECT_EQ(RunProgram("good.asm good.lst good.mpo", output), 0);
+  EXPECT_TRUE(std::filesystem::exists("good.mpo"));
+  EXPECT_EQ(RunProgram("BAD;", output), 1);
+  EXPECT_TRUE(std::filesystem::exists("bad.mpo"));  // an object module whatever the counts
+  EXPECT_EQ(RunProgram("none;", output), 2);
+  EXPECT_NE(output.find("Unable to open NONE.ASM"), std::string::npos);
+  // the work files are gone after every run
+  EXPECT_FALSE(std::filesystem::exists("$temp.dat"));
+  EXPECT_FALSE(std::filesystem::exists("$nlib.dat"));
+}
+
+// Two assemblies of two-module sources at once in one folder: each waits for the work files
+// instead of reading the other's module summaries.
+TEST(AssemblerRun, ConcurrentRunsInOneFolderKeepTheirWorkFilesApart) {
+  Folder folder;
+  std::string a, b;
+  for (int i = 0; i < 400; ++i) a += "A" + std::to_string(i) + " NOP\n";
+  a += " END\n DEF A0\nA0 DATA 1\n";
+  for (int i = 0; i < 400; ++i) b += "B" + std::to_string(i) + " DATA " + std::to_string(i) + "\n";
+  b += " END\n REF Z\n DATA Z\n";
+  std::ofstream("a.asm") << a;
+  std::ofstream("b.asm") << b;
+  auto assemble = [](const char* tail) {
+    Assembler as;
+    as.console.in = std::fopen("/dev/null", "r");
+    as.console.out = std::fopen("/dev/null", "w");
+    RunAssembler(as, tail);
+    std::fclose(as.console.in);
+    std::fclose(as.console.out);
+  };
+  assemble("A,NUL,ALONE");
+  assemble("B,NUL,BLONE");
+  std::thread first(assemble, "A;");
+  std::thread second(assemble, "B;");
+  first.join();
+  second.join();
+  EXPECT_EQ(Slurp("a.mpo"), Slurp("alone.mpo"));
+  EXPECT_EQ(Slurp("b.mpo"), Slurp("blone.mpo"));
+}
+
+}  // namespace
+}  // namespace quarn::testing
