@@ -296,6 +296,7 @@ bool IsPass2(const Assembler& as);
 
 // ---- pass11 / pass22: module start and end, the summaries between the passes ----
 void ResetModule(Assembler& as);
+void ResetLocationState(Assembler& as);  // program section at 0, object output on, no COPY yet
 void EndModulePass1(Assembler& as);
 void StartModulePass2(Assembler& as);
 void EndModulePass2(Assembler& as);

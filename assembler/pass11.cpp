@@ -97,6 +97,10 @@ void ResetModule(Assembler& as) {
   module.loads.clear();
   module.libraries.clear();
   ResetSymbols(module.symbols);
+  ResetLocationState(as);
+}
+
+void ResetLocationState(Assembler& as) {
   as.location = 0;
   as.absoluteMode = false;
   as.absoluteHighWater = 0;

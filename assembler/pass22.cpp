@@ -232,21 +232,13 @@ void StartModulePass2(Assembler& as) {
     ResetModule(as);
     ReadModuleSummary(as);
   }
-  as.location = 0;
-  as.absoluteMode = false;
-  as.absoluteHighWater = 0;
-  as.currentSection = 0;
-  as.definitionOpen = false;
-  as.endSeen = false;
-  as.objectEnabled = true;
-  as.bytePending = false;
+  ResetLocationState(as);
   TakeDateAndTime(as);
   as.listingOn = !as.module.options[kOptionN];
   as.pageLines = 100;
   as.subtitle.fill(' ');
   as.levels[as.level].lineNumber = 0;
   as.levels[as.level].marker = ' ';
-  as.nextMarker = 'A';
   as.errors = as.warnings = 0;
   as.lastErrorLine = 0;
   as.lastErrorMarker = ' ';
