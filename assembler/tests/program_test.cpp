@@ -146,6 +146,16 @@ TEST(AssemblerProgram, PagesBreakAfterSixtyLines) {
   EXPECT_EQ(lines[61].substr(50), "               PAGE 0002");
   EXPECT_EQ(lines[63], " 0058 0039 7F80   NOP");
   EXPECT_EQ(CountOf(run.listing, "\f"), 1);
+
+  // a diagnostic line that finds the page full opens the next one too
+  std::string warned;
+  for (int i = 0; i < 56; ++i) warned += " NOP\n";
+  warned += " LAC 200\n";
+  std::vector<std::string> pages = LinesOf(Assemble(warned).listing);
+  ASSERT_GT(pages.size(), 63u);
+  EXPECT_EQ(pages[59], " 0057 0038 2048   LAC 200");
+  EXPECT_EQ(pages[60].substr(0, 1), "\f");
+  EXPECT_EQ(pages[63], " *********  WARNING - VALUE TRUNCATED       ");
 }
 
 TEST(AssemblerProgram, UnlistedLinesStillShowTheirDiagnostics) {
