@@ -415,11 +415,11 @@ void PutItem(Linker& ln, int segment, bool program, int section, std::string_vie
   int& open = program ? owner.programStream : owner.dataStream;
   if (open < 0) open = OpenStream(ln, segment, program, section);
   Stream& stream = ln.streams[open];
-  if (stream.section != section) {
+  if (stream.section != section) [[unlikely]] {
     stream.bytes += SectionStartItem(ln, section);
     stream.section = section;
   }
-  stream.bytes.append(bytes);
+  stream.bytes.append(bytes.data(), bytes.size());
 }
 
 void CloseStreams(Linker& ln, int segment) {

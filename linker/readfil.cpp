@@ -2,6 +2,7 @@
 // libraries that resolve references, and the sequential libraries with their directories. What a
 // module contributes to the load file goes into its segment's streams, already offset by its place.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "linker/link.h"
@@ -64,7 +65,17 @@ bool NextRecord(Linker& ln, RecordReader& reader) {
   return true;
 }
 
-int HexDigit(char c) { return (c <= '9' ? c - '0' : c - 'A' + 10) & 0xF; }
+// Digits are converted without a check: any other character gives some digit, never a failure.
+constexpr std::array<std::uint8_t, 256> kHexDigits = [] {
+  std::array<std::uint8_t, 256> digits{};
+  for (int c = 0; c < 256; ++c) {
+    int value = c <= '9' ? c - '0' : c - 'A' + 10;
+    digits[c] = static_cast<std::uint8_t>(value & 0xF);
+  }
+  return digits;
+}();
+
+int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 std::uint16_t ReadWord(RecordReader& reader, const ModuleState& m) {
   int at = std::min(reader.column, kBufferColumns - 4);
@@ -142,13 +153,31 @@ int FindCommon(Linker& ln, const std::string& name) {
   return -1;
 }
 
-void Put(Linker& ln, ModuleState& m, std::string_view bytes) {
-  PutItem(ln, m.segment, !m.toData, m.targetSection, bytes);
+// A stream item built on the stack: every record item passes through here, so no allocation.
+struct ItemBytes {
+  char bytes[24];
+  std::size_t size = 0;
+  ItemBytes& Word(std::uint16_t value) {
+    bytes[size++] = static_cast<char>(value >> 8);
+    bytes[size++] = static_cast<char>(value & 0xFF);
+    return *this;
+  }
+  ItemBytes& Text(std::string_view text) {
+    std::size_t length = std::min(text.size(), sizeof bytes - size);
+    std::memcpy(bytes + size, text.data(), length);
+    size += length;
+    return *this;
+  }
+};
+
+void Put(Linker& ln, ModuleState& m, const ItemBytes& item) {
+  PutItem(ln, m.segment, !m.toData, m.targetSection, std::string_view(item.bytes, item.size));
 }
 
-std::string Item(char tag, std::initializer_list<std::uint16_t> words) {
-  std::string item(1, tag);
-  for (std::uint16_t word : words) item += WordBytes(word);
+ItemBytes Item(char tag, std::initializer_list<std::uint16_t> words) {
+  ItemBytes item;
+  item.bytes[item.size++] = tag;
+  for (std::uint16_t word : words) item.Word(word);
   return item;
 }
 
@@ -261,7 +290,7 @@ void StartModule(Linker& ln, ModuleState& m, char tag, std::uint16_t length, con
   m.toData = false;
   m.targetSection = m.programSection;
   Put(ln, m, Item(m.extended ? (m.named ? 'K' : '^') : '0', {size}));
-  if (!m.extended && ln.symbolRecords && m.named) Put(ln, m, Item('I', {m.origin}) + name);
+  if (!m.extended && ln.symbolRecords && m.named) Put(ln, m, Item('I', {m.origin}).Text(name));
 }
 
 void EndModule(Linker& ln, ModuleState& m, const RecordReader& reader) {
@@ -409,11 +438,11 @@ bool ReadItem(Linker& ln, RecordReader& reader, ModuleState& m, bool& recordEnde
       // references are patched through their "E" and "!" records.
       if (!m.extended && tag != '4' && tag != 'Y') {
         std::uint16_t object = static_cast<std::uint16_t>(ln.symbols[m.references.back()].object);
-        std::string item = Item(tag, {static_cast<std::uint16_t>(head + m.origin), object});
+        ItemBytes item = Item(tag, {static_cast<std::uint16_t>(head + m.origin), object});
         if (tag == 'X' || tag == 'Z') {
           int section = 0, sectionObject = 0;
           if (!CommonTarget(ln, m, number, section, sectionObject)) return false;
-          item += WordBytes(static_cast<std::uint16_t>(ln.sections[section].object));
+          item.Word(static_cast<std::uint16_t>(ln.sections[section].object));
         }
         Put(ln, m, item);
       }
@@ -511,7 +540,7 @@ bool ReadItem(Linker& ln, RecordReader& reader, ModuleState& m, bool& recordEnde
       std::uint16_t value = ReadWord(reader, m);
       std::string name = ReadSymbolName(ln, reader);
       if (tag == 'G') value = static_cast<std::uint16_t>(value + m.origin);
-      if (ln.symbolRecords) Put(ln, m, Item(tag, {value}) + name);
+      if (ln.symbolRecords) Put(ln, m, Item(tag, {value}).Text(name));
       return true;
     }
     case 'J': {
@@ -525,14 +554,14 @@ bool ReadItem(Linker& ln, RecordReader& reader, ModuleState& m, bool& recordEnde
         object = 0;
       }
       if (ln.symbolRecords)
-        Put(ln, m, Item('J', {value}) + name + WordBytes(static_cast<std::uint16_t>(object)));
+        Put(ln, m, Item('J', {value}).Text(name).Word(static_cast<std::uint16_t>(object)));
       return true;
     }
     case 'I': {
       std::uint16_t value = ReadWord(reader, m);
       std::string name = ReadName(reader, 8);
       if (ln.symbolRecords)
-        Put(ln, m, Item('I', {static_cast<std::uint16_t>(value + m.origin)}) + name);
+        Put(ln, m, Item('I', {static_cast<std::uint16_t>(value + m.origin)}).Text(name));
       return true;
     }
     case 'R': {
@@ -595,9 +624,14 @@ bool ReadItem(Linker& ln, RecordReader& reader, ModuleState& m, bool& recordEnde
       Put(ln, m, Item('@', {static_cast<std::uint16_t>(object), word}));
       return true;
     }
-    case '*':
-      Put(ln, m, std::string(1, '*') + static_cast<char>(ReadByte(reader, m)));
+    case '*': {
+      ItemBytes item;
+      item.bytes[0] = '*';
+      item.bytes[1] = static_cast<char>(ReadByte(reader, m));
+      item.size = 2;
+      Put(ln, m, item);
       return true;
+    }
     case 'L':
       m.alignment = std::min(ReadWord(reader, m) & 0xFF, 15);
       return true;

@@ -177,20 +177,22 @@ void RegionLine(Linker& ln, bool& first, std::string_view label, int length) {
 // ---- The link map ----
 
 // Names ascend, but a common never changes place: commons keep the order in which they appeared.
+// Taking the head of the remaining list when it is a common, and otherwise the first of the
+// smallest names among the remaining others, is the same as merging the commons, in their order,
+// with the others sorted stably by name.
 void SortSymbols(Linker& ln) {
-  std::vector<int> remaining(ln.symbols.size());
-  for (std::size_t i = 0; i < remaining.size(); ++i) remaining[i] = static_cast<int>(i);
+  std::vector<int> others;
+  for (std::size_t i = 0; i < ln.symbols.size(); ++i)
+    if (!ln.symbols[i].common) others.push_back(static_cast<int>(i));
+  std::stable_sort(others.begin(), others.end(),
+                   [&](int a, int b) { return ln.symbols[a].name < ln.symbols[b].name; });
+  std::vector<bool> taken(ln.symbols.size(), false);
   ln.sortedSymbols.clear();
-  std::size_t head = 0;
-  while (head < remaining.size()) {
-    std::size_t candidate = head;
-    for (std::size_t later = head + 1; later < remaining.size(); ++later) {
-      const Symbol& best = ln.symbols[remaining[candidate]];
-      const Symbol& other = ln.symbols[remaining[later]];
-      if (!best.common && !other.common && other.name < best.name) candidate = later;
-    }
-    int chosen = remaining[candidate];
-    remaining.erase(remaining.begin() + static_cast<long>(candidate));
+  std::size_t head = 0, next = 0;
+  while (ln.sortedSymbols.size() < ln.symbols.size()) {
+    while (taken[head]) ++head;
+    int chosen = ln.symbols[head].common ? static_cast<int>(head) : others[next++];
+    taken[chosen] = true;
     ln.sortedSymbols.push_back(chosen);
   }
 }

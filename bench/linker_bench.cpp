@@ -1,0 +1,136 @@
+// Links a generated program: modules in object files that call each other and a library that the
+// autocall searches. Reports object records read per second, for a growing number of modules, so
+// that the cost can be seen to grow with the records.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "linker/link.h"
+
+namespace {
+
+constexpr int kLibraryShare = 6;        // one module in six comes from the library
+constexpr int kModulesPerFile = 10;
+constexpr int kDataRecords = 20;   // eight words each: 300 modules fit the address space
+
+std::string Record(const std::string& items, const std::string& identifier, int sequence) {
+  std::string record = items + "70000F";
+  record.resize(72, ' ');
+  std::string number = std::to_string(sequence);
+  std::string columns = identifier.substr(0, 8 - number.size());
+  columns.resize(8 - number.size(), ' ');
+  return record + columns + number + "\n";
+}
+
+// Names vary in their second and sixth letters, as a program's names do; the symbol table hashes
+// on those two.
+std::string Name(char kind, int number) {
+  std::string name(6, 'X');
+  name[0] = kind;
+  name[1] = static_cast<char>('A' + number % 26);
+  name[2] = static_cast<char>('A' + number / 26 % 26);
+  name[3] = static_cast<char>('A' + number / 676 % 26);
+  name[5] = static_cast<char>('A' + number * 7 / 26 % 26);
+  return name;
+}
+
+// A module defining `self`, calling `calls`, with a body of data and instruction records.
+std::string Module(const std::string& self, const std::vector<std::string>& calls, long& records) {
+  std::string text;
+  int sequence = 0;
+  std::string head = "K00A0" + self + "  M0010$DATA 0000" + "50000" + self;
+  text += Record(head, self, ++sequence);
+  std::string references;
+  for (const std::string& call : calls) references += "40000" + call;
+  text += Record(references, self, ++sequence);
+  for (int r = 0; r < kDataRecords; ++r) {
+    std::string items = r == 0 ? "A0000" : "";
+    items += "B1234C0010E00000000%0003007FB5678T0001B9ABC!000001FF1FFF";
+    text += Record(items, self, ++sequence);
+  }
+  std::string end(80, ' ');
+  end[0] = ':';
+  end.replace(7, self.size(), self);
+  end.replace(17, 8, "12-20-26");
+  end.replace(27, 8, "10:20:30");
+  end.replace(39, 22, "ASMQUARN  PC2.1 84.107");
+  text += end.substr(0, 72) + Record("", self, ++sequence).substr(72);
+  records += sequence;
+  return text;
+}
+
+struct Program {
+  std::string folder;
+  std::string control;
+  long records = 0;
+};
+
+Program Generate(int modules) {
+  Program program;
+  char pattern[] = "/tmp/quarnbnd-bench-XXXXXX";
+  program.folder = mkdtemp(pattern);
+  std::filesystem::create_directories(program.folder + "/lib");
+  int libraryModules = modules / kLibraryShare;
+  int fileModules = modules - libraryModules;
+  program.control = "LIBRARY lib/\nTASK BENCH\n";
+  std::string file;
+  int fileNumber = 0;
+  std::string includes;
+  for (int m = 0; m < fileModules; ++m) {
+    std::vector<std::string> calls;
+    if (m + 1 < fileModules) calls.push_back(Name('M', m + 1));
+    if (libraryModules > 0) calls.push_back(Name('L', m % libraryModules));
+    file += Module(Name('M', m), calls, program.records);
+    if ((m + 1) % kModulesPerFile == 0 || m + 1 == fileModules) {
+      std::string name = "f";
+      name += std::to_string(fileNumber++);
+      name += ".mpo";
+      std::ofstream(program.folder + "/" + name) << file;
+      file.clear();
+      if (includes.size() + name.size() + 10 > 70) {
+        program.control += "INCLUDE " + includes + "\n";
+        includes.clear();
+      }
+      if (!includes.empty()) includes += ',';
+      includes += name;
+    }
+  }
+  if (!includes.empty()) program.control += "INCLUDE " + includes + "\n";
+  for (int l = 0; l < libraryModules; ++l) {
+    std::string name = Name('L', l);
+    std::vector<std::string> calls{Name('M', l)};
+    std::ofstream(program.folder + "/lib/" + name) << Module(name, calls, program.records);
+  }
+  program.control += "END\n";
+  return program;
+}
+
+void LinkGeneratedProgram(benchmark::State& state) {
+  Program program = Generate(static_cast<int>(state.range(0)));
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(program.folder);
+  for (auto _ : state) {
+    std::FILE* map = std::fopen("/dev/null", "w");
+    quarn::Linker ln;
+    quarn::LinkControlText(ln, program.control, map);
+    std::fclose(map);
+    if (ln.messageCount != 0 || ln.aborted) {
+      state.SkipWithError("the generated program did not link");
+      break;
+    }
+    benchmark::DoNotOptimize(ln.values);
+  }
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(program.folder);
+  state.SetItemsProcessed(state.iterations() * program.records);
+  state.counters["records"] = static_cast<double>(program.records);
+}
+BENCHMARK(LinkGeneratedProgram)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,4 @@
+LIBRARY lib_
+TASK T
+INCLUDE module.mpo
+END
