@@ -258,6 +258,16 @@ TEST(AssemblerProgram, MissingSourceStopsWithStatusTwoAndNoWorkFiles) {
   EXPECT_EQ(run.leftovers, std::vector<std::string>{});
 }
 
+// An output that cannot be created stops the run before anything is written: no object file, no
+// scratch file, no work file is left behind.
+TEST(AssemblerProgram, UncreatableOutputStopsWithStatusTwo) {
+  Assembly run = Assemble(" NOP\n", {}, "T,NODIR/X,T");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.console.find("NODIR/X.LST"), std::string::npos);
+  EXPECT_EQ(run.object, "");
+  EXPECT_EQ(run.leftovers, std::vector<std::string>{});
+}
+
 TEST(AssemblerProgram, WorkPacketLimitIsFatal) {
   Assembler as;
   char* output = nullptr;
