@@ -4,6 +4,8 @@
 // keeps the common case to a compare or two.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "simulator/core/arithmetic.h"
@@ -35,20 +37,20 @@ inline bool PatternMatches(const Breakpoint& entry, int32_t word) { return (word
 
 inline bool RangeCovers(const Breakpoint& entry, int32_t address) { return entry.a <= address && address <= entry.b; }
 
-// The breakpoint walks, first match in table order wins. They are inline like the rest of the
-// engine's path: an opaque call here would make the compiler reload the whole machine after it.
+// The breakpoint walks, first match in table order wins. The data walk takes the first covering
+// range from the index and looks only at pattern entries numbered below it.
 [[gnu::noinline]] inline void MatchDataBreakpoint(Machine& m, int32_t address, int32_t kind, int32_t value) {
-  const int count = BreakpointsInUse(m);
-  for (int index = 0; index < count; ++index) {
-    const Breakpoint& entry = m.breaks.entries[index];
-    const bool matches =
-        (entry.type == kBreakDataPattern && PatternMatches(entry, value)) ||
-        (entry.type == kBreakDataRange && DirectionCovers(entry.direction, kind) && RangeCovers(entry, address));
-    if (matches) {
-      NoteCheckStop(m, kStopDataBreakpoint + index + 1);
-      return;
+  const BreakpointIndex& index = m.breaks.index;
+  int32_t first = kind == kAccessWrite ? index.firstDataWrite[address & 0xFF] : index.firstDataRead[address & 0xFF];
+  for (int i = 0; i < index.dataPatternCount; ++i) {
+    const int32_t number = index.dataPatterns[i];
+    if (first != 0 && number > first) break;
+    if (PatternMatches(m.breaks.entries[number - 1], value)) {
+      first = number;
+      break;
     }
   }
+  if (first != 0) NoteCheckStop(m, kStopDataBreakpoint + first);
 }
 
 [[gnu::noinline]] inline void MatchProgramBreakpoint(Machine& m, int32_t address, int32_t word) {
@@ -71,23 +73,12 @@ inline bool RangeCovers(const Breakpoint& entry, int32_t address) { return entry
   return code;
 }
 
-[[gnu::noinline]] inline int32_t MatchInstructionBreakpoint(Machine& m) {
-  const int32_t pc = m.control.instructionAddress;
-  const int count = BreakpointsInUse(m);
-  for (int index = 0; index < count; ++index) {
-    const Breakpoint& entry = m.breaks.entries[index];
-    if (entry.type == kBreakInstruction && RangeCovers(entry, pc)) {
-      return StopFetch(m, kStopInstructionBreakpoint + index + 1);
-    }
-  }
-  return 0;
-}
-
 // The data-access check. MAR forms an address without touching memory, so it alone may name any of
-// the 256 words without stopping; breakpoints still see it as a read.
-[[gnu::always_inline]] // The access record is written only when the check has something to examine: on the common path
-// it would cost three stores per instruction and nobody reads it there.
-inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t value, bool isMar = false) {
+// the 256 words without stopping; breakpoints still see it as a read. The access record is written
+// only when the check has something to examine: on the common path it would cost three stores per
+// instruction, and nobody reads it there.
+[[gnu::always_inline]] inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t value,
+                                                   bool isMar = false) {
   if ((address > kDataRamLast) | (m.breaks.count > 0)) {
     m.access.address = address;
     m.access.kind = kind;
@@ -97,6 +88,39 @@ inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t v
       return;
     }
     if (m.breaks.count > 0) MatchDataBreakpoint(m, address, kind, value);
+  }
+}
+
+// Derives the index from the table; the engine calls it at the start of every watched run. Entries
+// are marked from the last to the first, so that each address ends up with the first that covers it.
+inline void IndexBreakpoints(Machine& m) {
+  BreakpointIndex& index = m.breaks.index;
+  index = BreakpointIndex{};
+  const auto mark = [](auto& firsts, int32_t first, int32_t last, int number) {
+    const int32_t size = static_cast<int32_t>(firsts.size());
+    for (int32_t address = first < 0 ? 0 : first; address <= last && address < size; ++address) {
+      firsts[address] = static_cast<uint8_t>(number);
+    }
+  };
+  const int count = BreakpointsInUse(m);
+  for (int i = count - 1; i >= 0; --i) {
+    const Breakpoint& entry = m.breaks.entries[i];
+    const int number = i + 1;
+    switch (entry.type) {
+      case kBreakDataRange:
+        if (DirectionCovers(entry.direction, kAccessRead)) mark(index.firstDataRead, entry.a, entry.b, number);
+        if (DirectionCovers(entry.direction, kAccessWrite)) mark(index.firstDataWrite, entry.a, entry.b, number);
+        break;
+      case kBreakInstruction: mark(index.firstInstruction, entry.a, entry.b, number); break;
+      case kBreakProgramPattern:
+      case kBreakProgramRange: index.programEntries = 1; break;
+      default: break;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    if (m.breaks.entries[i].type == kBreakDataPattern) {
+      index.dataPatterns[index.dataPatternCount++] = static_cast<uint8_t>(i + 1);
+    }
   }
 }
 
@@ -115,7 +139,7 @@ inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t v
       return;
     }
   }
-  MatchProgramBreakpoint(m, address, word);
+  if (m.breaks.index.programEntries) MatchProgramBreakpoint(m, address, word);
 }
 
 // The fetch check for an instruction (or the second word of a taken branch) at `address`. Sets the
@@ -128,7 +152,8 @@ inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t v
     if (address > kProgramLast) return StopFetch(m, kStopProgramAbove4095);
     if (m.breaks.errorBreakMask & kErrorProgramAbove1535) return StopFetch(m, kStopFetchAbove1535);
   }
-  return MatchInstructionBreakpoint(m);
+  const int32_t number = m.breaks.index.firstInstruction[m.control.instructionAddress & kProgramLast];
+  return number == 0 ? 0 : StopFetch(m, kStopInstructionBreakpoint + number);
 }
 
 [[gnu::always_inline]] inline int32_t SelectedAuxiliary(const Machine& m) { return m.regs.arp & 1; }

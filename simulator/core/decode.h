@@ -142,4 +142,17 @@ constexpr Operation DecodeOperation(int32_t word) {
 
 inline constexpr int kOperationCount = static_cast<int>(Operation::kNoOperandGroup) + 1;
 
+namespace decode_detail {
+
+constexpr std::array<Operation, 65536> OperationsByWord() {
+  std::array<Operation, 65536> table{};
+  for (int word = 0; word < 65536; ++word) table[word] = DecodeOperation(word);
+  return table;
+}
+
+}  // namespace decode_detail
+
+// Every word decoded once, at compile time: the engine then decodes with a single look-up.
+inline constexpr std::array<Operation, 65536> kOperationsByWord = decode_detail::OperationsByWord();
+
 }  // namespace quarn

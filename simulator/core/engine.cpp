@@ -19,7 +19,7 @@ constexpr int32_t kClockLimit = 0x7FFFFFFE;
 
 // Executes the fetched instruction; false when it ended early with the stop code set.
 [[gnu::always_inline]] inline bool Execute(Machine& m, int32_t opcode) {
-  switch (DecodeOperation(opcode)) {
+  switch (kOperationsByWord[opcode & 0xFFFF]) {
     case Operation::kADD: return instructions::ADD(m);
     case Operation::kSUB: return instructions::SUB(m);
     case Operation::kLAC: return instructions::LAC(m);
@@ -263,6 +263,7 @@ int32_t Run(Machine& m, const KeyHook& key) {
                      (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0 &&
                      (m.breaks.errorFlags & m.breaks.errorBreakMask) == 0 && (m.control.intf & 1) == 0;
   m.working.attention = 1;  // the first instruction takes the full end, whatever came before
+  if (!quiet) IndexBreakpoints(m);
   return quiet ? RunQuiet(m, key) : RunWatched(m, key);
 }
 

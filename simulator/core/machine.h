@@ -136,12 +136,28 @@ struct Breakpoint {
   std::array<char, kPatternLength> programPatternText{};
 };
 
+// The table rearranged for the checks, derived from it at the start of every call of the engine so
+// that an access costs a look-up instead of a walk of twenty entries. It is a cache of the table,
+// never read outside a run; it gives the same first match as a walk of the table in order.
+struct BreakpointIndex {
+  // Number of the first range entry covering a read or a write of each data address, 0 for none.
+  std::array<uint8_t, kDataWords> firstDataRead{};
+  std::array<uint8_t, kDataWords> firstDataWrite{};
+  // Number of the first instruction-address entry covering each program address, 0 for none.
+  std::array<uint8_t, kProgramWords> firstInstruction{};
+  // Numbers of the data-pattern entries in table order; they match on the word, not the address.
+  int32_t dataPatternCount = 0;
+  std::array<uint8_t, kBreakpointLimit> dataPatterns{};
+  int32_t programEntries = 0;  // some entry watches table transfers
+};
+
 struct Breakpoints {
   int32_t count = 0;  // entries 1 to count are live; entry n is entries[n - 1]
   std::array<Breakpoint, kBreakpointLimit> entries{};
   int32_t errorBreakMask = kPowerUpErrorBreakMask;
   int32_t errorFlags = 0;
   int32_t stepCount = 0;  // instructions still to execute before stop 10000; 0 = no limit
+  BreakpointIndex index;
 };
 
 // The working values of the current instruction. They outlive a return of the engine so that a

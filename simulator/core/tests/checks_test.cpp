@@ -79,6 +79,46 @@ TEST(CoreChecks, FirstMatchingEntryWinsAndReversedRangesNeverMatch) {
   EXPECT_EQ(Step(m), kStopDataBreakpoint + 3);
 }
 
+// Patterns match on the word and ranges on the address; whichever entry comes first in the table wins.
+TEST(CoreChecks, FirstMatchAmongPatternsAndRanges) {
+  struct Entry {
+    int32_t type;
+    int32_t direction;
+    int32_t a;
+    int32_t b;
+  };
+  const Entry oddPattern{kBreakDataPattern, kBreakDataPattern, 0x0001, 0x0001};
+  const Entry evenPattern{kBreakDataPattern, kBreakDataPattern, 0x0000, 0x0001};
+  const Entry readOf5{kBreakDataRange, kDirectionRead, 5, 5};
+  const Entry minusOneToFive{kBreakDataRange, kDirectionReadWrite, -1, 5};  // typed as FFFF to 0005
+  const Entry endsAtMinusOne{kBreakDataRange, kDirectionReadWrite, 0, -1};
+  struct Case {
+    const char* name;
+    std::initializer_list<Entry> entries;
+    int32_t stop;
+  };
+  const Case cases[] = {
+      {"pattern before range", {oddPattern, readOf5}, kStopDataBreakpoint + 1},
+      {"range before pattern", {readOf5, oddPattern}, kStopDataBreakpoint + 1},
+      {"a pattern that does not match yields", {evenPattern, readOf5}, kStopDataBreakpoint + 2},
+      {"a range that does not cover yields", {endsAtMinusOne, evenPattern, oddPattern}, kStopDataBreakpoint + 3},
+      {"a negative first address covers from 0", {evenPattern, minusOneToFive}, kStopDataBreakpoint + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m = MachineWith({0x2005});  // LAC >05, which holds an odd word
+    m.data[5] = 3;
+    for (const Entry& e : c.entries) AddBreakpoint(m, e.type, e.direction, e.a, e.b);
+    EXPECT_EQ(Step(m), c.stop);
+  }
+
+  Machine fetch = MachineWith({0x7F80});
+  AddBreakpoint(fetch, kBreakInstruction, kBreakInstruction, 1, 0x10);
+  AddBreakpoint(fetch, kBreakInstruction, kBreakInstruction, 0, 0);
+  AddBreakpoint(fetch, kBreakInstruction, kBreakInstruction, 0, 0x10);
+  EXPECT_EQ(Step(fetch), kStopInstructionBreakpoint + 2);
+}
+
 TEST(CoreChecks, InstructionBreakpointStopsAfterTheInstruction) {
   Machine m = MachineWith({0x7F80, 0x7F80, 0x7F80}, 0x1F);
   AddBreakpoint(m, kBreakInstruction, kBreakInstruction, 0x20, 0x20);
