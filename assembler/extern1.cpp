@@ -77,6 +77,8 @@ void RunFileDialogue(Assembler& as, std::string_view commandTail) {
       WriteText(as.console, std::string(files[i].prompt) + " [" + fallback + "." +
                                 files[i].extension + "]: ");
       std::optional<std::string> answer = ReadLine(as.console);
+      // At the end of the input every question takes its default, each on a line of its own.
+      if (!answer) WriteLine(as.console, "");
       if (!answer || answer->empty()) {
         files[i].name = fallback;
         ++i;

@@ -231,6 +231,7 @@ TEST(AssemblerProgram, FileNameDialogue) {
       {".X", "A B C\n", "invalid character encountered: .\nSource File [NUL.ASM]: A B C\n",
        "A.ASM", "B.LST", "C.MPO"},
       {"A B.L", "O\n", "Object File [B.MPO]: O\n", "A.ASM", "B.L", "O.MPO"},
+      {"A", "", "Listing File [A.LST]: \nObject File [A.MPO]: \n", "A.ASM", "A.LST", "A.MPO"},
   };
   for (const DialogueCase& c : cases) {
     Assembler as;
