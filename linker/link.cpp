@@ -88,8 +88,23 @@ void PromptFileNames(Linker& ln, std::string_view commandTail) {
     *names[entry] = (entries[entry].name + "." + entries[entry].extension).substr(0, 80);
 }
 
+namespace {
+
+// An output named like the control file would take its place when it is committed.
+bool ReplacesControlFile(const Linker& ln, const std::string& output) {
+  if (IsNullDevice(output) || !FileExists(ln.controlName)) return false;
+  return CreationPath(output) == ExistingPath(ln.controlName);
+}
+
+}  // namespace
+
 bool OpenLinkFiles(Linker& ln) {
   IoError error;
+  if (ReplacesControlFile(ln, ln.mapName)) {
+    WriteLine(*ln.console, "The map file " + ln.mapName + " would replace the control file.");
+    AbortLink(ln);
+    return false;
+  }
   if (!CreateOutput(ln.mapOutput, ln.mapName, error)) {
     // Without a map the abnormal end can only be told on the console.
     WriteLine(*ln.console, IoErrorText(error));
@@ -107,6 +122,11 @@ bool OpenLinkFiles(Linker& ln) {
     return false;
   }
   ln.control.file = &ln.controlFile;
+  if (ReplacesControlFile(ln, ln.loadName)) {
+    MapLine(ln, "THE LOAD FILE " + ln.loadName + " WOULD REPLACE THE CONTROL FILE");
+    AbortLink(ln);
+    return false;
+  }
   if (!CreateOutput(ln.loadOutput, ln.loadName, error)) {
     MapLine(ln, IoErrorText(error));
     AbortLink(ln);

@@ -209,5 +209,23 @@ TEST_F(LinkerMap, AFatalRunEndsWithTheFatalLineAndStatusOne) {
   EXPECT_EQ(folder.Read("x.lod"), "");
 }
 
+TEST_F(LinkerMap, NoOutputTakesTheControlFilesPlace) {
+  ScratchFolder folder;
+  const std::string control = "TASK T\nEND\n";
+  folder.Write("prog.ctl", control);
+  ProgramRun run = RunLinker("prog.ctl prog.ctl out.lod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(folder.Read("console.txt"),
+            "PC/Kavrillon Family Linker v2.2 84.121  \n"
+            "The map file PROG.CTL would replace the control file.\n"
+            "**** ABNORMAL LINKER TERMINATION \n");
+  EXPECT_EQ(folder.Read("prog.ctl"), control);
+  run = RunLinker("prog.ctl out.map PROG.CTL");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(folder.Read("prog.ctl"), control);
+  EXPECT_EQ(folder.Read("out.map"),
+            "THE LOAD FILE PROG.CTL WOULD REPLACE THE CONTROL FILE\n**** ABNORMAL LINKER TERMINATION \n");
+}
+
 }  // namespace
 }  // namespace quarn::testing

@@ -2,6 +2,9 @@
 // the messages for damaged input.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "linker/pass2.h"
 #include "linker/tests/linker_test_util.h"
 
@@ -470,6 +473,32 @@ TEST(LinkerSequential, DamagedDirectoriesEndTheRun) {
               std::string::npos)
         << c.library << map;
   }
+}
+
+// ---- Modules the assembler wrote ----
+
+TEST(LinkerAssemblerModules, PlacesTheAssemblersModulesOneAfterTheOther) {
+  ScratchFolder folder;
+  for (const char* name : {"prog.mpo", "sub.mpo"}) {
+    std::ifstream in(std::string(QUARN_SOURCE_DIR "/linker/tests/fixtures/") + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    folder.Write(name, text.str());
+  }
+  Linker ln;
+  std::string map = RunControl(ln, "TASK PROG\nPROGRAM >100\nINCLUDE prog.mpo,sub.mpo\nEND\n");
+  EXPECT_EQ(ln.messageCount, 0) << map;
+  // PROG is six words long and starts the program section; SUB follows it.
+  int start = SymbolNamed(ln, "START", true);
+  int sub = SymbolNamed(ln, "SUB", true);
+  ASSERT_GE(start, 0);
+  ASSERT_GE(sub, 0);
+  EXPECT_EQ(ln.values[ln.symbols[start].object], 0x100);
+  EXPECT_EQ(ln.values[ln.symbols[sub].object], 0x106);
+  EXPECT_TRUE(ln.absoluteFlags[ln.symbols[sub].object]);
+  EXPECT_EQ(ln.entryPoint, 0x100);
+  EXPECT_FALSE(ln.entryRelocatable);
+  EXPECT_EQ(ModuleNamed(ln, "PROG")->date, "12-20-26");
 }
 
 }  // namespace
