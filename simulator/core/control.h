@@ -64,6 +64,13 @@ using instructions::SubcWaits;
   m.control.intm = 1;
 }
 
+// A transfer of control to the instruction's own address stops the run at its end; the short end of
+// instruction learns of it through the attention flag, so that it need not compare every PC.
+[[gnu::always_inline]] inline void TransferTo(Machine& m, int32_t target) {
+  m.working.nextPc = target;
+  if (target == m.control.instructionAddress) m.working.attention = 1;
+}
+
 // Step 3 of every two-word branch once it is taken: the target is the second word. A branch in the
 // last word of program memory has no second word, and then nothing of it happens.
 [[gnu::always_inline]] inline bool JumpToSecondWord(Machine& m) {
@@ -76,7 +83,7 @@ using instructions::SubcWaits;
     m.working.pendingStop = code;
     m.working.attention = 1;
   }
-  m.working.nextPc = m.program[second];
+  TransferTo(m, m.program[second]);
   return true;
 }
 
@@ -142,13 +149,13 @@ using instructions::SubcWaits;
 [[gnu::always_inline]] inline bool CALA(Machine& m) {
   if (SubcWaits(m)) return false;
   Push(m, m.regs.pc + 1);
-  m.working.nextPc = m.regs.acc & kProgramLast;
+  TransferTo(m, m.regs.acc & kProgramLast);
   AddCycles(m, 1);
   return true;
 }
 
 [[gnu::always_inline]] inline bool RET(Machine& m) {
-  m.working.nextPc = Pop(m);
+  TransferTo(m, Pop(m));
   AddCycles(m, 1);
   return true;
 }

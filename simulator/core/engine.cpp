@@ -164,15 +164,19 @@ Cursor CursorOf(const Machine& m) {
 // Returns false, having changed nothing, when the full end of instruction must decide instead. The
 // stop flag needs no clearing here: every check that sets it also notes a pending stop.
 [[gnu::always_inline]] inline bool QuietEndOfInstruction(Machine& m, Cursor& cursor) {
-  const int32_t nextPc = m.working.nextPc;
-  // One branch for all of them: the fewer branches per instruction, the better the dispatch that
-  // follows is predicted.
-  if ((nextPc == cursor.here) | (m.working.attention != 0)) return false;
-  m.regs.pc = cursor.pc = nextPc;
+  if (m.working.attention != 0) return false;
+  m.regs.pc = cursor.pc = m.working.nextPc;
   m.regs.arp = cursor.arp = m.working.nextArp;
   AddCycles(m, 1);
-  if (m.access.subcWait > 0) m.access.subcWait -= 1;
   return true;
+}
+
+// The pending stop belongs to one instruction; it is cleared after every full end of instruction
+// rather than at every start, since only the full end can have acted on one. While the SUBC wait
+// runs down, the short end must not be taken: it does not count the wait.
+void ClearAttention(Machine& m) {
+  m.working.pendingStop = 0;
+  m.working.attention = m.access.subcWait > 0;
 }
 
 // Finishes the IN or OUT that the last call handed over, as far as its end of instruction.
@@ -214,12 +218,6 @@ template <bool kInterruptPossible>
   m.control.instructionAddress = cursor.here = pc;
   m.working.nextPc = pc + 1;
   m.working.nextArp = cursor.arp;
-  // Set together and only rarely, so one test spares two stores on every instruction. While the
-  // SUBC wait runs down the short end of instruction must not be taken: it does not count the wait.
-  if (m.working.attention != 0) {
-    m.working.pendingStop = 0;
-    m.working.attention = m.access.subcWait > 0;
-  }
   return true;
 }
 
@@ -232,6 +230,7 @@ int32_t RunQuiet(Machine& m, const KeyHook& key) {
     if (!Execute(m, cursor.opcode)) return m.control.stopCode;
     if (QuietEndOfInstruction(m, cursor)) continue;
     if (!EndOfInstruction(m)) return m.control.stopCode;
+    ClearAttention(m);
     cursor = CursorOf(m);
   }
 }
@@ -243,6 +242,7 @@ int32_t RunWatched(Machine& m, const KeyHook& key) {
     if (!StartInstruction<true>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
     if (!Execute(m, cursor.opcode)) return m.control.stopCode;
     if (!EndOfInstruction(m)) return m.control.stopCode;
+    ClearAttention(m);
     cursor = CursorOf(m);
   }
 }
@@ -256,13 +256,13 @@ int32_t Run(Machine& m, const KeyHook& key) {
     if (m.access.stopFlag == kSubcWarning) m.control.stopCode = kStopNone;
     m.access.stopFlag = 0;
   }
+  ClearAttention(m);
   // Breakpoints, trace, the step count, the timed interrupt, the error-break mask and INTF change
   // only between calls; error flags raised before this call count too. When none of them can stop
   // the run, the quiet loop leaves their tests out.
   const bool quiet = m.breaks.count <= 0 && !m.trace.on && m.breaks.stepCount <= 0 && !m.timed.active &&
                      (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0 &&
                      (m.breaks.errorFlags & m.breaks.errorBreakMask) == 0 && (m.control.intf & 1) == 0;
-  m.working.attention = 1;  // the first instruction takes the full end, whatever came before
   if (!quiet) IndexBreakpoints(m);
   return quiet ? RunQuiet(m, key) : RunWatched(m, key);
 }
