@@ -557,13 +557,13 @@ int CommandCommon(Linker& ln, CommandLine& cl) {
     }
     Symbol& common = ln.symbols[symbol];
     common.fixed = true;
+    if (k > 0 && (common.commonOriginGiven || common.predecessor >= 0)) return 7;
     if (origin.found) {
       if (k == 0) {
         common.commonOriginGiven = true;
         ln.values[common.object] = origin.value;
         ln.absoluteFlags[common.object] = 1;
       } else {
-        if (common.commonOriginGiven || common.predecessor >= 0) return 7;
         common.chained = true;
         common.predecessor = previous;
         ln.commonChain.push_back(symbol);

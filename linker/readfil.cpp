@@ -236,8 +236,8 @@ void DefineSymbol(Linker& ln, const ModuleState& m, const std::string& name, std
     if (ln.aborted) return;
   }
   Symbol& entry = ln.symbols[symbol];
+  // The search flag stays: the map marks names that were wanted before a module defined them.
   entry.defined = true;
-  entry.needsSearch = false;
   entry.module = ln.moduleNumber;
   entry.section = section;
   entry.absolute = absolute;
@@ -781,6 +781,7 @@ void SearchLibraries(Linker& ln, const std::vector<Library>& list, int fromNode,
       for (std::size_t at = 0; at < known && !ln.aborted; ++at) {
         if (!Searchable(ln, ln.symbols[at], segment)) continue;
         ln.symbols[at].tried = true;
+        ln.symbols[at].needsSearch = false;
         ln.readSegment = segment;
         ln.label = label;
         LoadMember(ln, list, ln.symbols[at].name);

@@ -75,6 +75,15 @@ TEST_F(LinkerMap, DefinitionsGoFourToALine) {
       << map;
 }
 
+TEST_F(LinkerMap, ANameWantedBeforeItsDefinitionIsMarked) {
+  ScratchFolder folder;
+  folder.Write("use.mpo", Module("USE", {"K0001USE     40000LATER A0000E00000000"}));
+  folder.Write("def.mpo", Module("DEF", {"K0001DEF     50000LATER A0000B0000"}));
+  Linker ln;
+  std::string map = RunControl(ln, "NOPAGE\nTASK T\nINCLUDE use.mpo,def.mpo\nEND\n");
+  EXPECT_NE(map.find("\n LATER []0001   2\n"), std::string::npos) << map;
+}
+
 TEST_F(LinkerMap, ACommonPastTheTopOfMemoryMakesTheProgramTooLong) {
   ScratchFolder folder;
   folder.Write("m.mpo", Module("M", {"K0001M       M0020BIG   0001A0000B0000"}));
