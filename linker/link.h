@@ -256,6 +256,9 @@ int SymbolBucket(std::string_view name);
 int FindVisibleSymbol(Linker& ln, std::string_view name, int fromNode);
 int FindAnySymbol(Linker& ln, std::string_view name);
 int InsertSymbol(Linker& ln, std::string_view name, int segment);
+int ReferenceSymbol(Linker& ln, int segment, const std::string& name, bool secondary);
+void DefineSymbol(Linker& ln, int segment, const std::string& name, std::uint16_t value,
+                  bool absolute, int section);
 bool VisibleFrom(const Linker& ln, int symbol, int fromNode);
 bool IsBelow(const Linker& ln, int node, int ancestor);
 int CurrentSegment(const Linker& ln);

@@ -181,71 +181,6 @@ ItemBytes Item(char tag, std::initializer_list<std::uint16_t> words) {
   return item;
 }
 
-// ---- Symbols ----
-
-int NodeOf(const Linker& ln, int segment) { return ln.segments[segment].node; }
-
-void ReferenceSymbol(Linker& ln, ModuleState& m, const std::string& name, bool secondary) {
-  int node = NodeOf(ln, m.segment);
-  int symbol = FindVisibleSymbol(ln, name, node);
-  if (symbol < 0) {
-    symbol = InsertSymbol(ln, name, m.segment);
-    if (ln.aborted) return;
-    ln.symbols[symbol].module = ln.moduleNumber;
-    ln.symbols[symbol].secondary = secondary;
-  }
-  Symbol& entry = ln.symbols[symbol];
-  entry.referenced = true;
-  if (!secondary) {
-    entry.secondary = false;
-    if (!entry.defined && !entry.common) entry.needsSearch = true;
-  }
-  m.references.push_back(symbol);
-}
-
-void DefineSymbol(Linker& ln, const ModuleState& m, const std::string& name, std::uint16_t value,
-                  bool absolute, int section) {
-  int node = NodeOf(ln, m.segment);
-  int earlier = -1;
-  int reference = -1;
-  for (int at = ln.buckets[SymbolBucket(name)]; at >= 0; at = ln.symbols[at].bucketNext) {
-    const Symbol& entry = ln.symbols[at];
-    if (entry.name != name || entry.common) continue;
-    if (entry.defined && earlier < 0 && VisibleFrom(ln, at, node)) earlier = at;
-    if (!entry.defined && reference < 0) reference = at;
-  }
-  if (earlier >= 0) {
-    MapLine(ln, "----->SYMBOL" + RightAligned(name, 7) + RightAligned("IN MODULE", 10) +
-                    RightAligned(std::to_string(ln.moduleNumber), 4) + " HAS ALREADY BEEN DEFINED" +
-                    RightAligned("IN MODULE", 10) +
-                    RightAligned(std::to_string(ln.symbols[earlier].module), 4) + ".");
-  }
-  int symbol = -1;
-  if (reference >= 0) {
-    int owner = NodeOf(ln, ln.symbols[reference].segment);
-    NodeKind kind = ln.nodes[owner].kind;
-    if (IsBelow(ln, owner, node)) {
-      symbol = reference;
-      ln.symbols[symbol].segment = m.segment;   // a reference from below moves up to the definer
-    } else if (kind != NodeKind::Phase && IsBelow(ln, node, owner)) {
-      symbol = reference;
-    }
-  }
-  if (symbol < 0) {
-    symbol = InsertSymbol(ln, name, m.segment);
-    if (ln.aborted) return;
-  }
-  Symbol& entry = ln.symbols[symbol];
-  // The search flag stays: the map marks names that were wanted before a module defined them.
-  entry.defined = true;
-  entry.module = ln.moduleNumber;
-  entry.section = section;
-  entry.absolute = absolute;
-  if (name == "$DATA ") entry.specialData = true;
-  ln.values[entry.object] = value;
-  ln.absoluteFlags[entry.object] = absolute ? 1 : 0;
-}
-
 // ---- Records ----
 
 void StartModule(Linker& ln, ModuleState& m, char tag, std::uint16_t length, const std::string& name) {
@@ -432,8 +367,9 @@ bool ReadItem(Linker& ln, RecordReader& reader, ModuleState& m, bool& recordEnde
       std::uint16_t head = ReadWord(reader, m);
       std::string name = ReadSymbolName(ln, reader);
       std::uint16_t number = (tag == 'X' || tag == 'Z') ? ReadWord(reader, m) : 0;
-      ReferenceSymbol(ln, m, name, tag == 'V' || tag == 'Y' || tag == 'Z');
+      int symbol = ReferenceSymbol(ln, m.segment, name, tag == 'V' || tag == 'Y' || tag == 'Z');
       if (ln.aborted) return false;
+      m.references.push_back(symbol);
       // Only text modules chain their references through the code; the extended modules' own
       // references are patched through their "E" and "!" records.
       if (!m.extended && tag != '4' && tag != 'Y') {
@@ -452,16 +388,16 @@ bool ReadItem(Linker& ln, RecordReader& reader, ModuleState& m, bool& recordEnde
       std::uint16_t value = ReadWord(reader, m);
       std::string name = ReadSymbolName(ln, reader);
       if (tag == '5') {
-        DefineSymbol(ln, m, name, static_cast<std::uint16_t>(value + m.origin), false,
+        DefineSymbol(ln, m.segment, name, static_cast<std::uint16_t>(value + m.origin), false,
                      m.programSection);
       } else if (tag == '6') {
-        DefineSymbol(ln, m, name, value, true, -1);
+        DefineSymbol(ln, m.segment, name, value, true, -1);
       } else {
         std::uint16_t number = ReadWord(reader, m);
         int section = 0, object = 0;
         if (!CommonTarget(ln, m, number, section, object)) return false;
         std::uint16_t offset = number == 0 ? m.dataOrigin : 0;
-        DefineSymbol(ln, m, name, static_cast<std::uint16_t>(value + offset), false, section);
+        DefineSymbol(ln, m.segment, name, static_cast<std::uint16_t>(value + offset), false, section);
       }
       return !ln.aborted;
     }
@@ -577,7 +513,7 @@ bool ReadItem(Linker& ln, RecordReader& reader, ModuleState& m, bool& recordEnde
         ReportMessage(ln, -43);
         return false;
       }
-      int known = FindVisibleSymbol(ln, name, NodeOf(ln, m.segment));
+      int known = FindVisibleSymbol(ln, name, ln.segments[m.segment].node);
       bool defined = known >= 0 && ln.symbols[known].defined;
       if (!defined && std::find(ln.forcedRequests.begin(), ln.forcedRequests.end(), name) ==
                           ln.forcedRequests.end())
@@ -750,7 +686,7 @@ void ResolveForced(Linker& ln) {
   while (!ln.forcedRequests.empty() && !ln.aborted) {
     std::vector<std::string> wanted;
     wanted.swap(ln.forcedRequests);
-    int node = NodeOf(ln, ln.readSegment);
+    int node = ln.segments[ln.readSegment].node;
     for (const std::string& name : wanted) {
       int known = FindVisibleSymbol(ln, name, node);
       if (known >= 0 && ln.symbols[known].defined) continue;
