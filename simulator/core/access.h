@@ -79,7 +79,7 @@ inline bool RangeCovers(const Breakpoint& entry, int32_t address) { return entry
 // instruction, and nobody reads it there.
 [[gnu::always_inline]] inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t value,
                                                    bool isMar = false) {
-  if ((address > kDataRamLast) | (m.breaks.count > 0)) {
+  if (address > m.working.uncheckedDataLast) {
     m.access.address = address;
     m.access.kind = kind;
     m.access.value = value;

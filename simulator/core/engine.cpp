@@ -150,13 +150,12 @@ bool EndOfInstruction(Machine& m) {
 // dependency from one instruction to the next.
 struct Cursor {
   int32_t pc;
-  int32_t arp;
   int32_t here;    // instruction address of the last instruction fetched
   int32_t opcode;  // its word
 };
 
 Cursor CursorOf(const Machine& m) {
-  return {m.regs.pc, m.regs.arp, m.control.instructionAddress, m.control.opcode};
+  return {m.regs.pc, m.control.instructionAddress, m.control.opcode};
 }
 
 // The end of instruction when nothing can stop the run there: no breakpoint, trace, step count or
@@ -166,7 +165,7 @@ Cursor CursorOf(const Machine& m) {
 [[gnu::always_inline]] inline bool QuietEndOfInstruction(Machine& m, Cursor& cursor) {
   if (m.working.attention != 0) return false;
   m.regs.pc = cursor.pc = m.working.nextPc;
-  m.regs.arp = cursor.arp = m.working.nextArp;
+  m.regs.arp = m.working.nextArp;
   AddCycles(m, 1);
   return true;
 }
@@ -217,7 +216,6 @@ template <bool kInterruptPossible>
   m.control.previousInstructionAddress = cursor.here;
   m.control.instructionAddress = cursor.here = pc;
   m.working.nextPc = pc + 1;
-  m.working.nextArp = cursor.arp;
   return true;
 }
 
@@ -250,11 +248,13 @@ int32_t RunWatched(Machine& m, const KeyHook& key) {
 }  // namespace
 
 int32_t Run(Machine& m, const KeyHook& key) {
+  m.working.uncheckedDataLast = m.breaks.count > 0 ? -1 : kDataRamLast;
   if (m.control.stopCode == kStopInputPending || m.control.stopCode == kStopOutputPending) {
     if (!ResumeSuspended(m)) return m.control.stopCode;
   } else {
     if (m.access.stopFlag == kSubcWarning) m.control.stopCode = kStopNone;
     m.access.stopFlag = 0;
+    m.working.nextArp = m.regs.arp;  // the caller may have changed ARP since the last instruction
   }
   ClearAttention(m);
   // Breakpoints, trace, the step count, the timed interrupt, the error-break mask and INTF change

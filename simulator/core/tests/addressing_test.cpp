@@ -58,6 +58,18 @@ TEST(CoreAddressing, ArpChangesAfterTheInstructionUnlessBit3IsSet) {
   EXPECT_EQ(m.regs.arp, 0);
 }
 
+TEST(CoreAddressing, ArpChangedBetweenRunsIsTheOneUsed) {
+  Machine m = MachineWith({0x2088, 0x2088});  // LAC *   LAC *
+  m.regs.ar = {0x10, 0x20};
+  m.data[0x10] = 1;
+  m.data[0x20] = 2;
+  EXPECT_EQ(Step(m), kStopStepsExpired);
+  m.regs.arp = 1;  // as the ARP command would
+  EXPECT_EQ(Step(m), kStopStepsExpired);
+  EXPECT_EQ(m.regs.acc, 2);
+  EXPECT_EQ(m.regs.arp, 1);
+}
+
 TEST(CoreAddressing, UnderflowStopsWhenItsConditionIsInTheMask) {
   Machine m = MachineWith({0x2098});  // LAC *-
   m.breaks.errorBreakMask |= kErrorArUnderflow;
