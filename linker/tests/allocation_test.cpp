@@ -93,6 +93,24 @@ TEST(LinkerAllocation, ATaskUnderAProcedureStartsOnAMultipleOf32) {
       << map;
 }
 
+TEST(LinkerAllocation, TheTaskTakesOverTheProceduresDataButNotItsNamedCommons) {
+  ScratchFolder folder;
+  folder.Write("p.mpo", Module("P0", {"K0005P0      M0002$DATA 0000M0003C1    0001M0004C2    0002",
+                                       "W0001PD    0000A0000B0000"}));
+  folder.Write("t.mpo", Sized("T0", 1));
+  Linker ln;
+  RunControl(ln, "PROCEDURE P\nCOMMON C2\nINCLUDE p.mpo\nTASK T\nINCLUDE t.mpo\nEND\n");
+  ASSERT_EQ(ln.messageCount, 0);
+  // P keeps C2 after its program (0..4, then 5..8); the task starts at 0x20 with its program,
+  // then P's data and C1.
+  EXPECT_EQ(ValueOf(ln, "C2").value, 5);
+  EXPECT_EQ(ln.nodes[ln.procedure1].length, 9);
+  EXPECT_EQ(ValueOf(ln, "T0").value, 0x20);
+  EXPECT_EQ(ValueOf(ln, "PD").value, 0x22);
+  EXPECT_EQ(ValueOf(ln, "C1").value, 0x23);
+  EXPECT_EQ(ln.taskRegion, 6);
+}
+
 TEST(LinkerAllocation, APhaseTakesThePendingAlignment) {
   ScratchFolder folder;
   folder.Write("t.mpo", Sized("T0", 0x11));
