@@ -1,6 +1,7 @@
 // The instruction cycle: interrupt acceptance, the key test, the fetch, the dispatch by operation and
-// the end of instruction, whose order decides which stop wins when several apply. The rare
-// conditions (breakpoints, trace, step count, timed interrupt) each cost one test of a field here.
+// the end of instruction, whose order decides which stop wins when several apply. A run that nothing
+// watches (no breakpoint, trace, step count, timed interrupt or pending interrupt) goes round a
+// quiet loop whose end of instruction tests one flag, raised by whatever could stop the run there.
 #include "simulator/core/engine.h"
 
 #include <limits>
@@ -248,7 +249,9 @@ int32_t RunWatched(Machine& m, const KeyHook& key) {
 }  // namespace
 
 int32_t Run(Machine& m, const KeyHook& key) {
+  // The table may have changed since the last call, even while an IN or OUT waited.
   m.working.uncheckedDataLast = m.breaks.count > 0 ? -1 : kDataRamLast;
+  if (m.breaks.count > 0) IndexBreakpoints(m);
   if (m.control.stopCode == kStopInputPending || m.control.stopCode == kStopOutputPending) {
     if (!ResumeSuspended(m)) return m.control.stopCode;
   } else {
@@ -263,7 +266,6 @@ int32_t Run(Machine& m, const KeyHook& key) {
   const bool quiet = m.breaks.count <= 0 && !m.trace.on && m.breaks.stepCount <= 0 && !m.timed.active &&
                      (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0 &&
                      (m.breaks.errorFlags & m.breaks.errorBreakMask) == 0 && (m.control.intf & 1) == 0;
-  if (!quiet) IndexBreakpoints(m);
   return quiet ? RunQuiet(m, key) : RunWatched(m, key);
 }
 

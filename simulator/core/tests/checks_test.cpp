@@ -119,6 +119,14 @@ TEST(CoreChecks, FirstMatchAmongPatternsAndRanges) {
   EXPECT_EQ(Step(fetch), kStopInstructionBreakpoint + 2);
 }
 
+TEST(CoreChecks, BreakpointSetWhileAnInWaitsApplies) {
+  Machine m = MachineWith({0x4005, 0x7F80});  // IN >05,PA0
+  EXPECT_EQ(quarn::Run(m), kStopInputPending);
+  AddBreakpoint(m, kBreakDataRange, kDirectionWrite, 5, 5);
+  EXPECT_EQ(quarn::Run(m), kStopDataBreakpoint + 1);
+  EXPECT_EQ(m.regs.pc, 1);
+}
+
 TEST(CoreChecks, InstructionBreakpointStopsAfterTheInstruction) {
   Machine m = MachineWith({0x7F80, 0x7F80, 0x7F80}, 0x1F);
   AddBreakpoint(m, kBreakInstruction, kBreakInstruction, 0x20, 0x20);
