@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +11,13 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
+// No program of the kit reads lines this long; the cap keeps a file without line ends (or a
+// device that never ends) from taking memory without bound.
+constexpr std::size_t kLongestLine = 1 << 16;
+
+void AppendCapped(std::string& joined, const char* text, std::size_t length) {
+  if (joined.size() < kLongestLine) joined.append(text, std::min(length, kLongestLine - joined.size()));
+}
 
 std::string_view DropCarriageReturn(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -78,12 +86,12 @@ bool NextLine(TextReader& reader, std::string_view& line) {
       if (!straddles) {
         line = DropCarriageReturn(std::string_view(start, length));
       } else {
-        reader.joined.append(start, length);
+        AppendCapped(reader.joined, start, length);
         line = DropCarriageReturn(reader.joined);
       }
       return true;
     }
-    reader.joined.append(start, available);
+    AppendCapped(reader.joined, start, available);
     reader.position = reader.filled;
     straddles = true;
   }

@@ -25,7 +25,8 @@ struct TextReader {
 bool OpenText(TextReader& reader, std::string_view dosName, IoError& error);
 void CloseText(TextReader& reader);
 
-// The next line, without its line end; valid until the next call. False at the end of the file,
+// The next line, without its line end; valid until the next call. A line is cut at 64 KiB and the
+// rest of it skipped. False at the end of the file,
 // and after a read error (then reader.failed is set).
 bool NextLine(TextReader& reader, std::string_view& line);
 

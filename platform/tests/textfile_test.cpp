@@ -56,8 +56,10 @@ TEST(TextFile, LineEndsLastLineAndCtrlZ) {
 }
 
 TEST(TextFile, LinesLongerThanABlockAndManyBlocks) {
-  std::string longLine(200000, 'x');
+  std::string longLine(60000, 'x');
   EXPECT_EQ(LinesOfFile("a\n" + longLine + "\nb"), (std::vector<std::string>{"a", longLine, "b"}));
+  std::string endless(300000, 'y');
+  EXPECT_EQ(LinesOfFile(endless + "\nb"), (std::vector<std::string>{std::string(65536, 'y'), "b"}));
   std::string many;
   std::vector<std::string> expected;
   for (int i = 0; i < 30000; ++i) {
