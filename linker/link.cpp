@@ -69,6 +69,8 @@ void PromptFileNames(Linker& ln, std::string_view commandTail) {
       WriteText(*ln.console, std::string(entries[i].prompt) + " [" + shown + "." +
                                  entries[i].extension + "]: ");
       std::optional<std::string> reply = ReadLine(*ln.console);
+      // At the end of the input every default is taken; each prompt still ends its line.
+      if (!reply) WriteLine(*ln.console, "");
       line = reply.value_or("");
       if (line.find_first_not_of(' ') == std::string::npos) {
         entries[i].name = shown;

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "invalid character encountered: .\nControl File [NUL.CTL]: z;\n"},
         // End of input accepts every default rather than asking for ever.
         DialogueCase{"", "", "NUL.CTL", "NUL.MAP", "NUL.LOD",
-                     "Control File [NUL.CTL]: Map File [NUL.MAP]: Load File [NUL.LOD]: "}));
+                     "Control File [NUL.CTL]: \nMap File [NUL.MAP]: \nLoad File [NUL.LOD]: \n"}));
 
 // ---- Statuses ----
 
