@@ -1,5 +1,6 @@
 // Services that every part of pass 1 leans on: the numbered messages of the map, the map's paging,
 // the heap checks, object numbers, the symbol table and the phase tree with its record streams.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -499,14 +500,17 @@ void WriteSegmentStart(Linker& ln, int segment) {
   owner.nameItem = ln.streams[owner.programStream].bytes.size() - item.size() + 2;
 }
 
-// Each segment's last chain closes its output module for pass 2.
+// A segment made current again opens new chains after those of the segments between; pass 2
+// writes one output module per segment, so each segment's chains are brought together, in the
+// order the segments were made, and its last chain closes its output module.
 void EndOutputModules(Linker& ln) {
-  for (int segment = static_cast<int>(ln.segments.size()) - 1; segment >= 0; --segment) {
-    for (int stream = static_cast<int>(ln.streams.size()) - 1; stream >= 0; --stream) {
-      if (ln.streams[stream].segment != segment) continue;
-      ln.streams[stream].bytes += "!:" + ln.segments[segment].name;
-      break;
-    }
+  for (Segment& segment : ln.segments) segment.programStream = segment.dataStream = -1;
+  std::stable_sort(ln.streams.begin(), ln.streams.end(),
+                   [](const Stream& a, const Stream& b) { return a.segment < b.segment; });
+  for (std::size_t stream = 0; stream < ln.streams.size(); ++stream) {
+    int segment = ln.streams[stream].segment;
+    bool last = stream + 1 == ln.streams.size() || ln.streams[stream + 1].segment != segment;
+    if (last) ln.streams[stream].bytes += "!:" + ln.segments[segment].name;
   }
 }
 

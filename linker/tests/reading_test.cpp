@@ -320,6 +320,22 @@ TEST(LinkerStreams, ItemsAreOffsetByTheirModulesPlace) {
             "!O !L !P !D S0003 T0003 %0005 #0004 !: | ");
 }
 
+TEST(LinkerStreams, EachSegmentsChainsComeTogetherAndEndItsModule) {
+  ScratchFolder folder;
+  folder.Write("t.mpo", Module("T1", {"K0001T1      A0000B0001"}));
+  folder.Write("a.mpo", Module("A1", {"K0001A1      A0000B0002"}));
+  Linker ln;
+  RunControl(ln, "TASK T\nINCLUDE t.mpo\nPHASE 1 A\nINCLUDE a.mpo\nTASK T\nINCLUDE t.mpo\nEND\n");
+  std::string order;
+  for (const Stream& stream : ln.streams) {
+    order += ln.segments[stream.segment].name.substr(0, 1);
+    std::string_view bytes = stream.bytes;
+    if (bytes.size() >= 10 && bytes.substr(bytes.size() - 10, 2) == "!:")
+      order += "(" + std::string(bytes.substr(bytes.size() - 8, 1)) + ")";
+  }
+  EXPECT_EQ(order, "TT(T)A(A)");
+}
+
 // ---- Libraries ----
 
 TEST(LinkerLibraries, AutocallBringsInMembersAndSecondaryReferencesWait) {
