@@ -83,6 +83,8 @@ constexpr int32_t kClockLimit = 0x7FFFFFFE;
     case Operation::kIllegal:
     case Operation::kNoOperandGroup:
       break;
+    default:
+      __builtin_unreachable();  // the table holds operations only; this spares the range test
   }
   m.control.stopCode = kStopIllegalOpcode;
   return false;
@@ -168,6 +170,8 @@ Cursor CursorOf(const Machine& m) {
   m.regs.pc = cursor.pc = m.working.nextPc;
   m.regs.arp = m.working.nextArp;
   AddCycles(m, 1);
+  // The clock limit of the next instruction's start, tested while the count is at hand.
+  if (m.control.clk >= kClockLimit) m.control.clk = 0;
   return true;
 }
 
@@ -187,12 +191,13 @@ bool ResumeSuspended(Machine& m) {
 
 // Steps 1 to 4 of the cycle: interrupt acceptance, the key test, the clock limit and the fetch.
 // Returns false when the run stops before the instruction. Without a pending interrupt at the start
-// of a call there can be none during it (only the caller raises INTF), so that test is compiled out
-// of the quiet loop.
-template <bool kInterruptPossible>
+// of a call there can be none during it (only the caller raises INTF), so the quiet loop leaves that
+// test out; it tests the clock limit at the end of the instruction before, where the count is in
+// hand, and once before its first instruction.
+template <bool kQuiet>
 [[gnu::always_inline]] inline bool StartInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll,
                                                     Cursor& cursor) {
-  if (kInterruptPossible && (m.control.intf & ~m.control.intm & 1) &&
+  if (!kQuiet && (m.control.intf & ~m.control.intm & 1) &&
       !control::InterruptHeldOffBy(cursor.opcode)) {
     control::AcceptInterrupt(m);
     cursor.pc = m.regs.pc;
@@ -206,7 +211,7 @@ template <bool kInterruptPossible>
       return false;
     }
   }
-  if (m.control.clk >= kClockLimit) m.control.clk = 0;
+  if (!kQuiet && m.control.clk >= kClockLimit) m.control.clk = 0;
   const int32_t pc = cursor.pc;
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(kProgramLast)) {
     m.control.stopCode = kStopProgramAbove4095;
@@ -224,12 +229,14 @@ template <bool kInterruptPossible>
 int32_t RunQuiet(Machine& m, const KeyHook& key) {
   int untilKeyPoll = 1;
   Cursor cursor = CursorOf(m);
+  if (m.control.clk >= kClockLimit) m.control.clk = 0;
   for (;;) {
-    if (!StartInstruction<false>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
+    if (!StartInstruction<true>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
     if (!Execute(m, cursor.opcode)) return m.control.stopCode;
     if (QuietEndOfInstruction(m, cursor)) continue;
     if (!EndOfInstruction(m)) return m.control.stopCode;
     ClearAttention(m);
+    if (m.control.clk >= kClockLimit) m.control.clk = 0;
     cursor = CursorOf(m);
   }
 }
@@ -238,7 +245,7 @@ int32_t RunWatched(Machine& m, const KeyHook& key) {
   int untilKeyPoll = 1;
   Cursor cursor = CursorOf(m);
   for (;;) {
-    if (!StartInstruction<true>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
+    if (!StartInstruction<false>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
     if (!Execute(m, cursor.opcode)) return m.control.stopCode;
     if (!EndOfInstruction(m)) return m.control.stopCode;
     ClearAttention(m);

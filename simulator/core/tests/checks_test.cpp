@@ -360,6 +360,12 @@ TEST(CoreChecks, ClockRestartsBeforeItReachesItsLimit) {
   EXPECT_EQ(Step(m), kStopStepsExpired);
   EXPECT_EQ(m.control.clk, 1);
 
+  // The same in a run with nothing watched, which takes the short end of instruction.
+  Machine quiet = MachineWith({0x7F80, 0x7F80, 0xF900, 0x0002});  // NOP  NOP  B *
+  quiet.control.clk = 0x7FFFFFFD;
+  EXPECT_EQ(quarn::Run(quiet), kStopBranchToSelf);
+  EXPECT_EQ(quiet.control.clk, 2) << "0x7FFFFFFE after the first NOP, then 0, 1 and the branch's cycle";
+
   // A table transfer at the very top must wrap, not overflow.
   Machine table = MachineWith({0x6705});
   table.control.clk = 0x7FFFFFFD;
