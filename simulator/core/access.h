@@ -79,7 +79,7 @@ inline bool RangeCovers(const Breakpoint& entry, int32_t address) { return entry
 // instruction, and nobody reads it there.
 [[gnu::always_inline]] inline void CheckDataAccess(Machine& m, int32_t address, int32_t kind, int32_t value,
                                                    bool isMar = false) {
-  if (address > m.working.uncheckedDataLast) {
+  if (address > m.working.uncheckedDataLast) [[unlikely]] {
     m.access.address = address;
     m.access.kind = kind;
     m.access.value = value;
@@ -169,11 +169,11 @@ inline void IndexBreakpoints(Machine& m) {
     return true;
   }
   if ((opcode & 0x08) == 0) m.working.nextArp = opcode & 1;
-  if (opcode & 0x46) {
+  if (opcode & 0x46) [[unlikely]] {
     m.control.stopCode = kStopBadIndirectBits;
     return false;
   }
-  if ((opcode & 0x30) == 0x30) {
+  if ((opcode & 0x30) == 0x30) [[unlikely]] {
     m.control.stopCode = kStopIncrementAndDecrement;
     return false;
   }

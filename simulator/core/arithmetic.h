@@ -31,11 +31,11 @@ inline void AddCycles(Machine& m, int32_t cycles) {
 // ACC + V or ACC - V with overflow detection: outside the 32-bit range OV is set and the result
 // saturates (OVM = 1) or wraps (OVM = 0); within it, OV is left as it was.
 inline int32_t AccumulatorSum(Machine& m, int64_t trueResult) {
-  if (trueResult > std::numeric_limits<int32_t>::max()) {
+  if (trueResult > std::numeric_limits<int32_t>::max()) [[unlikely]] {
     RaiseError(m, kErrorAccOverflow);
     return (m.control.ovm & 1) ? std::numeric_limits<int32_t>::max() : Wrap32(trueResult);
   }
-  if (trueResult < std::numeric_limits<int32_t>::min()) {
+  if (trueResult < std::numeric_limits<int32_t>::min()) [[unlikely]] {
     RaiseError(m, kErrorAccOverflow);
     return (m.control.ovm & 1) ? std::numeric_limits<int32_t>::min() : Wrap32(trueResult);
   }

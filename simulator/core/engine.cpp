@@ -166,7 +166,7 @@ Cursor CursorOf(const Machine& m) {
 // Returns false, having changed nothing, when the full end of instruction must decide instead. The
 // stop flag needs no clearing here: every check that sets it also notes a pending stop.
 [[gnu::always_inline]] inline bool QuietEndOfInstruction(Machine& m, Cursor& cursor) {
-  if (m.working.attention != 0) return false;
+  if (m.working.attention != 0) [[unlikely]] return false;
   m.regs.pc = cursor.pc = m.working.nextPc;
   m.regs.arp = m.working.nextArp;
   AddCycles(m, 1);
@@ -202,7 +202,7 @@ template <bool kQuiet>
     control::AcceptInterrupt(m);
     cursor.pc = m.regs.pc;
   }
-  if (--untilKeyPoll == 0) {
+  if (--untilKeyPoll == 0) [[unlikely]] {
     untilKeyPoll = kKeyPollInterval;
     if (key.pressed != nullptr && key.pressed(key.context)) m.keyFlag = 1;
     if (m.keyFlag) {
@@ -213,7 +213,7 @@ template <bool kQuiet>
   }
   if (!kQuiet && m.control.clk >= kClockLimit) m.control.clk = 0;
   const int32_t pc = cursor.pc;
-  if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(kProgramLast)) {
+  if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(kProgramLast)) [[unlikely]] {
     m.control.stopCode = kStopProgramAbove4095;
     return false;
   }

@@ -19,7 +19,7 @@ namespace quarn::instructions {
 [[gnu::always_inline]] inline int32_t Field(const Machine& m) { return (m.control.opcode >> 8) & 0xF; }
 
 [[gnu::always_inline]] inline bool SubcWaits(Machine& m) {
-  if (m.access.subcWait == 0) return false;
+  if (m.access.subcWait == 0) [[likely]] return false;
   m.control.stopCode = kStopSubcWait;
   return true;
 }
