@@ -78,7 +78,9 @@ struct Pins {
   int32_t mode = kMicroprocessorMode;
 };
 
-// The engine's record of the current data or program access and of the stack.
+// The engine's record of the current data or program access and of the stack. Value, address and
+// kind of a data or program access are recorded whenever a check examines one: for an access beyond
+// the RAM, a table transfer, or any access while breakpoints are set.
 struct Access {
   int32_t value = 0;       // word read or written, or address pushed or popped
   int32_t address = 0;
@@ -165,10 +167,11 @@ struct Breakpoints {
 struct Working {
   int32_t pageBase = 0;     // DP * 128 as a suspended IN started; its address is formed with it
   int32_t nextPc = 0;
-  int32_t nextArp = 0;       // equal to ARP whenever an instruction starts
+  int32_t nextArp = 0;      // equal to ARP whenever an instruction starts
   int32_t pendingStop = 0;  // a check's stop code, acted on at the end of the instruction
-  // Non-zero once anything during the instruction (a pending stop, an error flag, SUBC's warning)
-  // may stop the run at its end; until then the end of instruction takes its short way.
+  // Non-zero once anything during the instruction (a pending stop, an error flag, SUBC and its
+  // wait, a transfer to itself) may stop the run at its end; until then the end of instruction takes
+  // its short way.
   int32_t attention = 0;
   // The highest data address an access may name without the data-access check looking further:
   // the last RAM word, or -1 while breakpoints are set. Fixed by the engine at the start of a run.
