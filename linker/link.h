@@ -192,6 +192,7 @@ struct Linker {
   int fileIdentifier = 1;
   std::vector<std::string> memberRequests;   // 8 characters
   std::vector<std::string> forcedRequests;   // 6 characters
+  std::vector<std::string> forcedSeen;       // every name a forced load asked for
   std::vector<int> commonChain;              // commons chained by COMMON, in order
   std::string label = std::string(kLabelInclude);
   std::string libraryIdentifier = "  ";      // of the library being read, for the module table

@@ -515,9 +515,13 @@ bool ReadItem(Linker& ln, RecordReader& reader, ModuleState& m, bool& recordEnde
       }
       int known = FindVisibleSymbol(ln, name, ln.segments[m.segment].node);
       bool defined = known >= 0 && ln.symbols[known].defined;
-      if (!defined && std::find(ln.forcedRequests.begin(), ln.forcedRequests.end(), name) ==
-                          ln.forcedRequests.end())
+      // Once per run: members that ask for each other without defining the names would
+      // otherwise bring each other in for ever.
+      if (!defined && std::find(ln.forcedSeen.begin(), ln.forcedSeen.end(), name) ==
+                          ln.forcedSeen.end()) {
+        ln.forcedSeen.push_back(name);
         ln.forcedRequests.push_back(name);
+      }
       return true;
     }
     case '!': {
@@ -694,10 +698,6 @@ void ResolveForced(Linker& ln) {
       SearchMembers(ln, one, kLabelForced);
       if (ln.aborted) return;
     }
-    // A member that asks again for a name it does not define is asked for only once.
-    std::erase_if(ln.forcedRequests, [&](const std::string& name) {
-      return std::find(wanted.begin(), wanted.end(), name) != wanted.end();
-    });
   }
 }
 

@@ -207,9 +207,10 @@ TEST(LinkerSettings, KeywordsAbbreviateToFourLettersAndNumbersTakeTheirBase) {
 TEST(LinkerSettings, EachCommandSetsItsSetting) {
   ScratchFolder folder;
   Linker ln;
-  RunControl(ln,
-             "NOMA\nTASK T\nNOAUTO\nNOPA\nNOSY\nFORM COMP\nENTR GO\nADJU 4\nTRAC 2\nSHAR\n"
-             "LIBR one/, two/\nREPL OLD(NEW) GONE\nEND\n");
+  std::string map = RunControl(
+      ln, "NOMA\nTASK T\nNOAUTO\nNOPA\nNOSY\nFORM COMP\nENTR GO\nADJU 4\nTRAC 2\nSHAR\n"
+          "LIBR one/, two/\nREPL OLD(NEW) GONE\nEND\n");
+  EXPECT_NE(map.find("\nOUTPUT FORMAT = COMPRESSED\n"), std::string::npos);
   EXPECT_FALSE(ln.moduleTable);
   EXPECT_FALSE(ln.autocall);
   EXPECT_FALSE(ln.newPage);

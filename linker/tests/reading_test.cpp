@@ -435,6 +435,14 @@ TEST(LinkerLibraries, AMemberThatAsksForItselfIsAskedForOnce) {
   RunControl(ln, "LIBRARY lib/\nTASK T\nINCLUDE main.mpo\nEND\n");
   EXPECT_FALSE(ln.aborted);
   EXPECT_EQ(ln.segments[TaskSegment(ln)].modules.size(), 2u);
+  // Two members asking for each other, neither defining its own name, come in once each.
+  folder.Write("lib/ping", Module("PING", {"K0001PING    U0000PONG  A0000B0000"}));
+  folder.Write("lib/pong", Module("PONG", {"K0001PONG    U0000PING  A0000B0000"}));
+  folder.Write("pair.mpo", Module("PAIR", {"K0001PAIR    U0000PING  A0000B0000"}));
+  Linker pair;
+  RunControl(pair, "LIBRARY lib/\nTASK T\nINCLUDE pair.mpo\nEND\n");
+  EXPECT_FALSE(pair.aborted);
+  EXPECT_EQ(pair.segments[TaskSegment(pair)].modules.size(), 3u);
 }
 
 // ---- Sequential libraries ----
