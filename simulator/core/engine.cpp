@@ -18,78 +18,6 @@ namespace {
 
 constexpr int32_t kClockLimit = 0x7FFFFFFE;
 
-// Executes the fetched instruction; false when it ended early with the stop code set.
-[[gnu::always_inline]] inline bool Execute(Machine& m, int32_t opcode) {
-  switch (kOperationsByWord[opcode & 0xFFFF]) {
-    case Operation::kADD: return instructions::ADD(m);
-    case Operation::kSUB: return instructions::SUB(m);
-    case Operation::kLAC: return instructions::LAC(m);
-    case Operation::kSAR: return instructions::SAR(m);
-    case Operation::kLAR: return instructions::LAR(m);
-    case Operation::kIN: return control::IN(m);
-    case Operation::kOUT: return control::OUT(m);
-    case Operation::kSACL: return instructions::SACL(m);
-    case Operation::kSACH: return instructions::SACH(m);
-    case Operation::kADDH: return instructions::ADDH(m);
-    case Operation::kADDS: return instructions::ADDS(m);
-    case Operation::kSUBH: return instructions::SUBH(m);
-    case Operation::kSUBS: return instructions::SUBS(m);
-    case Operation::kSUBC: return instructions::SUBC(m);
-    case Operation::kZALH: return instructions::ZALH(m);
-    case Operation::kZALS: return instructions::ZALS(m);
-    case Operation::kTBLR: return control::TBLR(m);
-    case Operation::kMAR: return instructions::MAR(m);
-    case Operation::kDMOV: return instructions::DMOV(m);
-    case Operation::kLT: return instructions::LT(m);
-    case Operation::kLTD: return instructions::LTD(m);
-    case Operation::kLTA: return instructions::LTA(m);
-    case Operation::kMPY: return instructions::MPY(m);
-    case Operation::kLDPK: return instructions::LDPK(m);
-    case Operation::kLDP: return instructions::LDP(m);
-    case Operation::kLARK: return instructions::LARK(m);
-    case Operation::kXOR: return instructions::XOR(m);
-    case Operation::kAND: return instructions::AND(m);
-    case Operation::kOR: return instructions::OR(m);
-    case Operation::kLST: return instructions::LST(m);
-    case Operation::kSST: return instructions::SST(m);
-    case Operation::kTBLW: return control::TBLW(m);
-    case Operation::kLACK: return instructions::LACK(m);
-    case Operation::kNOP: return true;
-    case Operation::kDINT: return instructions::DINT(m);
-    case Operation::kEINT: return instructions::EINT(m);
-    case Operation::kABS: return instructions::ABS(m);
-    case Operation::kZAC: return instructions::ZAC(m);
-    case Operation::kROVM: return instructions::ROVM(m);
-    case Operation::kSOVM: return instructions::SOVM(m);
-    case Operation::kCALA: return control::CALA(m);
-    case Operation::kRET: return control::RET(m);
-    case Operation::kPAC: return instructions::PAC(m);
-    case Operation::kAPAC: return instructions::APAC(m);
-    case Operation::kSPAC: return instructions::SPAC(m);
-    case Operation::kPUSH: return control::PUSH(m);
-    case Operation::kPOP: return control::POP(m);
-    case Operation::kMPYK: return instructions::MPYK(m);
-    case Operation::kBANZ: return control::BANZ(m);
-    case Operation::kBV: return control::BV(m);
-    case Operation::kBIOZ: return control::BIOZ(m);
-    case Operation::kCALL: return control::CALL(m);
-    case Operation::kB: return control::B(m);
-    case Operation::kBLZ: return control::BLZ(m);
-    case Operation::kBLEZ: return control::BLEZ(m);
-    case Operation::kBGZ: return control::BGZ(m);
-    case Operation::kBGEZ: return control::BGEZ(m);
-    case Operation::kBNZ: return control::BNZ(m);
-    case Operation::kBZ: return control::BZ(m);
-    case Operation::kIllegal:
-    case Operation::kNoOperandGroup:
-      break;
-    default:
-      __builtin_unreachable();  // the table holds operations only; this spares the range test
-  }
-  m.control.stopCode = kStopIllegalOpcode;
-  return false;
-}
-
 void RecordTraceSample(Machine& m) {
   Trace& trace = m.trace;
   if (trace.nextSlot < 1 || trace.nextSlot > kTraceSlots) trace.nextSlot = 1;
@@ -170,8 +98,6 @@ Cursor CursorOf(const Machine& m) {
   m.regs.pc = cursor.pc = m.working.nextPc;
   m.regs.arp = m.working.nextArp;
   AddCycles(m, 1);
-  // The clock limit of the next instruction's start, tested while the count is at hand.
-  if (m.control.clk >= kClockLimit) m.control.clk = 0;
   return true;
 }
 
@@ -189,16 +115,14 @@ bool ResumeSuspended(Machine& m) {
   return EndOfInstruction(m);
 }
 
-// Steps 1 to 4 of the cycle: interrupt acceptance, the key test, the clock limit and the fetch.
-// Returns false when the run stops before the instruction. Without a pending interrupt at the start
-// of a call there can be none during it (only the caller raises INTF), so the quiet loop leaves that
-// test out; it tests the clock limit at the end of the instruction before, where the count is in
-// hand, and once before its first instruction.
+// Steps 1, 2 and 4 of the cycle: interrupt acceptance, the key test and the fetch. Returns false when
+// the run stops before the instruction. Without a pending interrupt at the start of a call there can
+// be none during it (only the caller raises INTF), so the quiet cycle leaves that test out. Step 3,
+// the clock limit, is tested where the count was last changed (see FinishInstruction).
 template <bool kQuiet>
 [[gnu::always_inline]] inline bool StartInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll,
                                                     Cursor& cursor) {
-  if (!kQuiet && (m.control.intf & ~m.control.intm & 1) &&
-      !control::InterruptHeldOffBy(cursor.opcode)) {
+  if (!kQuiet && (m.control.intf & ~m.control.intm & 1) && !control::InterruptHeldOffBy(cursor.opcode)) {
     control::AcceptInterrupt(m);
     cursor.pc = m.regs.pc;
   }
@@ -211,7 +135,6 @@ template <bool kQuiet>
       return false;
     }
   }
-  if (!kQuiet && m.control.clk >= kClockLimit) m.control.clk = 0;
   const int32_t pc = cursor.pc;
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(kProgramLast)) [[unlikely]] {
     m.control.stopCode = kStopProgramAbove4095;
@@ -225,32 +148,173 @@ template <bool kQuiet>
   return true;
 }
 
-// The cycle when nothing is watched (see Run): the short end of instruction wherever it applies.
-int32_t RunQuiet(Machine& m, const KeyHook& key) {
-  int untilKeyPoll = 1;
-  Cursor cursor = CursorOf(m);
-  if (m.control.clk >= kClockLimit) m.control.clk = 0;
-  for (;;) {
-    if (!StartInstruction<true>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
-    if (!Execute(m, cursor.opcode)) return m.control.stopCode;
-    if (QuietEndOfInstruction(m, cursor)) continue;
-    if (!EndOfInstruction(m)) return m.control.stopCode;
-    ClearAttention(m);
-    if (m.control.clk >= kClockLimit) m.control.clk = 0;
-    cursor = CursorOf(m);
-  }
+// Step 3 of the cycle. Nothing between the end of one instruction and the start of the next changes
+// the clock, so it is tested at the end of each instruction and once as a call begins.
+[[gnu::always_inline]] inline void KeepClockInRange(Machine& m) {
+  if (m.control.clk >= kClockLimit) [[unlikely]] m.control.clk = 0;
 }
 
-int32_t RunWatched(Machine& m, const KeyHook& key) {
+// The end of instruction, short or full; false when the run stops here.
+template <bool kQuiet>
+[[gnu::always_inline]] inline bool FinishInstruction(Machine& m, Cursor& cursor) {
+  if (kQuiet && QuietEndOfInstruction(m, cursor)) [[likely]] {
+    KeepClockInRange(m);
+    return true;
+  }
+  if (!EndOfInstruction(m)) return false;
+  ClearAttention(m);
+  KeepClockInRange(m);
+  cursor = CursorOf(m);
+  return true;
+}
+
+// The cycle. Each instruction's body jumps straight to the next one's through a jump of its own, so
+// that every jump is predicted from the instruction before it; one shared jump is mispredicted on
+// most instructions of a loop that uses an instruction twice, as every multiply-accumulate does. A
+// quiet cycle (nothing watched, see Run) takes the short end of instruction wherever it applies.
+template <bool kQuiet>
+int32_t Cycle(Machine& m, const KeyHook& key) {
   int untilKeyPoll = 1;
   Cursor cursor = CursorOf(m);
-  for (;;) {
-    if (!StartInstruction<false>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
-    if (!Execute(m, cursor.opcode)) return m.control.stopCode;
-    if (!EndOfInstruction(m)) return m.control.stopCode;
-    ClearAttention(m);
-    cursor = CursorOf(m);
-  }
+  KeepClockInRange(m);
+
+  // In the order of Operation.
+  static void* const kBodies[kOperationCount] = {
+      &&ILLEGAL,
+      &&ADD,
+      &&SUB,
+      &&LAC,
+      &&SAR,
+      &&LAR,
+      &&IN,
+      &&OUT,
+      &&SACL,
+      &&SACH,
+      &&ADDH,
+      &&ADDS,
+      &&SUBH,
+      &&SUBS,
+      &&SUBC,
+      &&ZALH,
+      &&ZALS,
+      &&TBLR,
+      &&MAR,
+      &&DMOV,
+      &&LT,
+      &&LTD,
+      &&LTA,
+      &&MPY,
+      &&LDPK,
+      &&LDP,
+      &&LARK,
+      &&XOR,
+      &&AND,
+      &&OR,
+      &&LST,
+      &&SST,
+      &&TBLW,
+      &&LACK,
+      &&NOP,
+      &&DINT,
+      &&EINT,
+      &&ABS,
+      &&ZAC,
+      &&ROVM,
+      &&SOVM,
+      &&CALA,
+      &&RET,
+      &&PAC,
+      &&APAC,
+      &&SPAC,
+      &&PUSH,
+      &&POP,
+      &&MPYK,
+      &&BANZ,
+      &&BV,
+      &&BIOZ,
+      &&CALL,
+      &&B,
+      &&BLZ,
+      &&BLEZ,
+      &&BGZ,
+      &&BGEZ,
+      &&BNZ,
+      &&BZ,
+      &&ILLEGAL};
+
+#define QUARN_NEXT(completed)                                                      \
+  do {                                                                              \
+    if (!(completed)) return m.control.stopCode;                                    \
+    if (!FinishInstruction<kQuiet>(m, cursor)) return m.control.stopCode;           \
+    if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode; \
+    goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];     \
+  } while (false)
+
+  if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
+  goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];
+  ADD: QUARN_NEXT(instructions::ADD(m));
+  SUB: QUARN_NEXT(instructions::SUB(m));
+  LAC: QUARN_NEXT(instructions::LAC(m));
+  SAR: QUARN_NEXT(instructions::SAR(m));
+  LAR: QUARN_NEXT(instructions::LAR(m));
+  IN: QUARN_NEXT(control::IN(m));
+  OUT: QUARN_NEXT(control::OUT(m));
+  SACL: QUARN_NEXT(instructions::SACL(m));
+  SACH: QUARN_NEXT(instructions::SACH(m));
+  ADDH: QUARN_NEXT(instructions::ADDH(m));
+  ADDS: QUARN_NEXT(instructions::ADDS(m));
+  SUBH: QUARN_NEXT(instructions::SUBH(m));
+  SUBS: QUARN_NEXT(instructions::SUBS(m));
+  SUBC: QUARN_NEXT(instructions::SUBC(m));
+  ZALH: QUARN_NEXT(instructions::ZALH(m));
+  ZALS: QUARN_NEXT(instructions::ZALS(m));
+  TBLR: QUARN_NEXT(control::TBLR(m));
+  MAR: QUARN_NEXT(instructions::MAR(m));
+  DMOV: QUARN_NEXT(instructions::DMOV(m));
+  LT: QUARN_NEXT(instructions::LT(m));
+  LTD: QUARN_NEXT(instructions::LTD(m));
+  LTA: QUARN_NEXT(instructions::LTA(m));
+  MPY: QUARN_NEXT(instructions::MPY(m));
+  LDPK: QUARN_NEXT(instructions::LDPK(m));
+  LDP: QUARN_NEXT(instructions::LDP(m));
+  LARK: QUARN_NEXT(instructions::LARK(m));
+  XOR: QUARN_NEXT(instructions::XOR(m));
+  AND: QUARN_NEXT(instructions::AND(m));
+  OR: QUARN_NEXT(instructions::OR(m));
+  LST: QUARN_NEXT(instructions::LST(m));
+  SST: QUARN_NEXT(instructions::SST(m));
+  TBLW: QUARN_NEXT(control::TBLW(m));
+  LACK: QUARN_NEXT(instructions::LACK(m));
+  NOP: QUARN_NEXT(true);
+  DINT: QUARN_NEXT(instructions::DINT(m));
+  EINT: QUARN_NEXT(instructions::EINT(m));
+  ABS: QUARN_NEXT(instructions::ABS(m));
+  ZAC: QUARN_NEXT(instructions::ZAC(m));
+  ROVM: QUARN_NEXT(instructions::ROVM(m));
+  SOVM: QUARN_NEXT(instructions::SOVM(m));
+  CALA: QUARN_NEXT(control::CALA(m));
+  RET: QUARN_NEXT(control::RET(m));
+  PAC: QUARN_NEXT(instructions::PAC(m));
+  APAC: QUARN_NEXT(instructions::APAC(m));
+  SPAC: QUARN_NEXT(instructions::SPAC(m));
+  PUSH: QUARN_NEXT(control::PUSH(m));
+  POP: QUARN_NEXT(control::POP(m));
+  MPYK: QUARN_NEXT(instructions::MPYK(m));
+  BANZ: QUARN_NEXT(control::BANZ(m));
+  BV: QUARN_NEXT(control::BV(m));
+  BIOZ: QUARN_NEXT(control::BIOZ(m));
+  CALL: QUARN_NEXT(control::CALL(m));
+  B: QUARN_NEXT(control::B(m));
+  BLZ: QUARN_NEXT(control::BLZ(m));
+  BLEZ: QUARN_NEXT(control::BLEZ(m));
+  BGZ: QUARN_NEXT(control::BGZ(m));
+  BGEZ: QUARN_NEXT(control::BGEZ(m));
+  BNZ: QUARN_NEXT(control::BNZ(m));
+  BZ: QUARN_NEXT(control::BZ(m));
+ILLEGAL:
+  m.control.stopCode = kStopIllegalOpcode;
+  return m.control.stopCode;
+#undef QUARN_NEXT
 }
 
 }  // namespace
@@ -273,7 +337,7 @@ int32_t Run(Machine& m, const KeyHook& key) {
   const bool quiet = m.breaks.count <= 0 && !m.trace.on && m.breaks.stepCount <= 0 && !m.timed.active &&
                      (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0 &&
                      (m.breaks.errorFlags & m.breaks.errorBreakMask) == 0 && (m.control.intf & 1) == 0;
-  return quiet ? RunQuiet(m, key) : RunWatched(m, key);
+  return quiet ? Cycle<true>(m, key) : Cycle<false>(m, key);
 }
 
 }  // namespace quarn
