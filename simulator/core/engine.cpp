@@ -1,7 +1,7 @@
 // The instruction cycle: interrupt acceptance, the key test, the fetch, the dispatch by operation and
 // the end of instruction, whose order decides which stop wins when several apply. A run that nothing
-// watches (no breakpoint, trace, step count, timed interrupt or pending interrupt) goes round a
-// quiet loop whose end of instruction tests one flag, raised by whatever could stop the run there.
+// watches (no breakpoint, trace, step count, timed interrupt or pending interrupt) takes a quiet
+// cycle whose end of instruction tests one flag, raised by whatever could stop the run there.
 #include "simulator/core/engine.h"
 
 #include <limits>
@@ -18,6 +18,7 @@ namespace {
 
 constexpr int32_t kClockLimit = 0x7FFFFFFE;
 
+// The trace ring's sample of an instruction, taken at its end while PC still names it.
 void RecordTraceSample(Machine& m) {
   Trace& trace = m.trace;
   if (trace.nextSlot < 1 || trace.nextSlot > kTraceSlots) trace.nextSlot = 1;
