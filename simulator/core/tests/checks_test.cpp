@@ -273,7 +273,9 @@ TEST(CoreChecks, SubcWait) {
   const Case cases[] = {
       {"ADD", 0x0006, true},  {"LT", 0x6A06, false}, {"MAR", 0x6888, false}, {"ZAC", 0x7F89, true},
       {"BZ", 0xFF00, true},   {"B", 0xF900, false},  {"PUSH", 0x7F9C, true}, {"TBLW", 0x7D06, true},
-      {"SACL", 0x5006, true}, {"SST", 0x7C06, false},
+      {"SACL", 0x5006, true}, {"SST", 0x7C06, false},  {"BV", 0xF500, true},   {"POP", 0x7F9D, true},
+      {"CALA", 0x7F8C, true}, {"TBLR", 0x6706, true},  {"XOR", 0x7806, true},  {"MPY", 0x6D06, false},
+      {"BANZ", 0xF400, false}, {"RET", 0x7F8D, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,6 +306,29 @@ TEST(CoreChecks, WhatAWaitingInstructionHasDoneBeforeItStops) {
   add.regs.acc = 0x10000;
   EXPECT_EQ(Step(add, 2), kStopSubcWait);
   EXPECT_EQ(add.regs.ar[0], 7) << "ADD waits before forming its address";
+
+  // Some have even done more: TBLR has pushed, LTA has loaded T, PUSH has counted its extra cycle.
+  Machine tblr = MachineWith({0x6405, 0x6706});
+  tblr.data[5] = 1;
+  tblr.regs.acc = 0x10000;
+  EXPECT_EQ(Step(tblr, 2), kStopSubcWait);
+  EXPECT_EQ(tblr.access.stackDepth, 1);
+  EXPECT_EQ(tblr.regs.stack[0], 1);
+  EXPECT_EQ(tblr.regs.pc, 1);
+
+  Machine lta = MachineWith({0x6405, 0x6C06});
+  lta.data[5] = 1;
+  lta.data[6] = 0x77;
+  lta.regs.acc = 0x10000;
+  EXPECT_EQ(Step(lta, 2), kStopSubcWait);
+  EXPECT_EQ(lta.regs.t, 0x77);
+
+  Machine push = MachineWith({0x6405, 0x7F9C});
+  push.data[5] = 1;
+  push.regs.acc = 0x10000;
+  EXPECT_EQ(Step(push, 2), kStopSubcWait);
+  EXPECT_EQ(push.control.clk, 2) << "SUBC's cycle and PUSH's extra one";
+  EXPECT_EQ(push.access.stackDepth, 0);
 
   // A non-waiting instruction in between clears the wait.
   Machine cleared = MachineWith({0x6405, 0x7F80, 0x0006});

@@ -326,5 +326,14 @@ TEST(CorePorts, OutReadsItsWordBeforeTheHandOver) {
   EXPECT_EQ(m.control.clk, 4);
 }
 
+TEST(CorePorts, ABreakpointMetByOutSurvivesTheHandOver) {
+  Machine m = MachineWith({0x4805, 0x7F80});  // OUT >05,PA0
+  m.breaks.entries[0] = {5, 5, kDirectionRead, kBreakDataRange, {}, {}};
+  m.breaks.count = 1;
+  EXPECT_EQ(quarn::Run(m), kStopOutputPending);
+  EXPECT_EQ(quarn::Run(m), kStopDataBreakpoint + 1);
+  EXPECT_EQ(m.regs.pc, 1);
+}
+
 }  // namespace
 }  // namespace quarn
