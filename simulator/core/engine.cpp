@@ -98,7 +98,9 @@ Cursor CursorOf(const Machine& m) {
   if (m.working.attention != 0) [[unlikely]] return false;
   m.regs.pc = cursor.pc = m.working.nextPc;
   m.regs.arp = m.working.nextArp;
-  AddCycles(m, 1);
+  // The cycle and the clock limit of the next start in one go, the count in hand.
+  const int32_t clk = Wrap32(static_cast<int64_t>(m.control.clk) + 1);
+  m.control.clk = clk >= kClockLimit ? 0 : clk;
   return true;
 }
 
@@ -158,10 +160,7 @@ template <bool kQuiet>
 // The end of instruction, short or full; false when the run stops here.
 template <bool kQuiet>
 [[gnu::always_inline]] inline bool FinishInstruction(Machine& m, Cursor& cursor) {
-  if (kQuiet && QuietEndOfInstruction(m, cursor)) [[likely]] {
-    KeepClockInRange(m);
-    return true;
-  }
+  if (kQuiet && QuietEndOfInstruction(m, cursor)) [[likely]] return true;
   if (!EndOfInstruction(m)) return false;
   ClearAttention(m);
   KeepClockInRange(m);
