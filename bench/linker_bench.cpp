@@ -51,7 +51,9 @@ std::string Module(const std::string& self, const std::vector<std::string>& call
   text += Record(references, self, ++sequence);
   for (int r = 0; r < kDataRecords; ++r) {
     std::string items = r == 0 ? "A0000" : "";
-    items += "B1234C0010E00000000%0003007FB5678T0001B9ABC!000001FF1FFF";
+    // A program this long is past the reach of 7-bit and 13-bit fields; full-word fields keep
+    // the map free of the overflow lines such a program would earn.
+    items += "B1234C0010E00000000%0003FFFFB5678T0001B9ABC!000001FF1FFF";
     text += Record(items, self, ++sequence);
   }
   std::string end(80, ' ');

@@ -59,8 +59,8 @@ bool NextRecord(Linker& ln, RecordReader& reader) {
     }
   }
   std::size_t length = std::min<std::size_t>(line.size(), kRecordColumns);
-  std::memset(reader.record, ' ', sizeof reader.record);
   std::memcpy(reader.record, line.data(), length);
+  std::memset(reader.record + length, ' ', sizeof reader.record - length);
   reader.column = 0;
   return true;
 }
