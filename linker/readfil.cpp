@@ -1,6 +1,6 @@
-// Reading object modules: every record tag, the symbol scoping of definitions and references, the
-// libraries that resolve references, and the sequential libraries with their directories. What a
-// module contributes to the load file goes into its segment's streams, already offset by its place.
+// Reading object modules: every record tag, the libraries that resolve references and forced loads,
+// and the sequential libraries with their directories. What a module contributes to the load file
+// goes into its segment's streams, already offset by the module's place.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -25,14 +25,13 @@ struct RecordReader {
 };
 
 struct ModuleState {
-  char header = 0;
   bool raw = false;
   bool extended = false;
   bool named = false;
   int segment = -1;
   int programSection = -1, dataSection = -1;
   std::uint16_t origin = 0, length = 0, shift = 0;
-  std::uint16_t dataOrigin = 0, dataLength = 0, dataShift = 0;
+  std::uint16_t dataOrigin = 0, dataLength = 0;
   int alignment = 0;           // from an "L" record, applied at the next "A" or "S"
   bool toData = false;         // the data stream receives the items
   int targetSection = -1;
@@ -51,12 +50,9 @@ bool NextRecord(Linker& ln, RecordReader& reader) {
       ln.fileStatus = kStatusReadError;
     return false;
   }
-  if (reader.inlineText) {
-    // The lines read for this module count for the map's command list like any other line.
-    if (line.substr(0, 2) == "/*") {
-      reader.sourceEnded = true;
-      return false;
-    }
+  if (reader.inlineText && line.substr(0, 2) == "/*") {
+    reader.sourceEnded = true;
+    return false;
   }
   std::size_t length = std::min<std::size_t>(line.size(), kRecordColumns);
   std::memcpy(reader.record, line.data(), length);
@@ -185,7 +181,6 @@ ItemBytes Item(char tag, std::initializer_list<std::uint16_t> words) {
 
 void StartModule(Linker& ln, ModuleState& m, char tag, std::uint16_t length, const std::string& name) {
   Segment& segment = ln.segments[m.segment];
-  m.header = tag;
   m.raw = tag == 0x01;
   m.extended = tag == 'K';
   m.named = name.find_first_not_of(' ') != std::string::npos;
@@ -650,8 +645,8 @@ bool LoadMember(Linker& ln, const std::vector<Library>& list, std::string_view w
   return false;
 }
 
-bool Searchable(const Linker& ln, const Symbol& symbol, int segment) {
-  (void)ln;
+// Defined names, commons, secondary references and other segments' references are not wanted.
+bool Searchable(const Symbol& symbol, int segment) {
   return symbol.segment == segment && !symbol.defined && !symbol.common && !symbol.secondary &&
          symbol.needsSearch && !symbol.tried;
 }
@@ -715,7 +710,7 @@ void SearchLibraries(Linker& ln, const std::vector<Library>& list, int fromNode,
     std::size_t known = ln.symbols.size();
     for (int segment : order) {
       for (std::size_t at = 0; at < known && !ln.aborted; ++at) {
-        if (!Searchable(ln, ln.symbols[at], segment)) continue;
+        if (!Searchable(ln.symbols[at], segment)) continue;
         ln.symbols[at].tried = true;
         ln.symbols[at].needsSearch = false;
         ln.readSegment = segment;
@@ -726,7 +721,7 @@ void SearchLibraries(Linker& ln, const std::vector<Library>& list, int fromNode,
     if (!repeat || ln.aborted) return;
     bool untried = false;
     for (int segment : order)
-      for (const Symbol& symbol : ln.symbols) untried = untried || Searchable(ln, symbol, segment);
+      for (const Symbol& symbol : ln.symbols) untried = untried || Searchable(symbol, segment);
     if (!untried) return;
     if (cycle == kMaxSearchCycles) {
       ReportMessage(ln, 70);
