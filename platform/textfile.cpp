@@ -27,8 +27,9 @@ std::string_view DropCarriageReturn(std::string_view line) {
 // Refills the buffer; a Ctrl-Z in the new block cuts the file there.
 bool ReadBlock(TextReader& reader) {
   if (reader.atEnd) return false;
-  reader.buffer.resize(kBlockSize);
-  reader.filled = std::fread(reader.buffer.data(), 1, kBlockSize, reader.stream);
+  // Left uninitialised: the many short files a link opens should not each pay for clearing a block.
+  if (!reader.buffer) reader.buffer = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  reader.filled = std::fread(reader.buffer.get(), 1, kBlockSize, reader.stream);
   reader.position = 0;
   if (reader.filled < kBlockSize) {
     if (std::ferror(reader.stream)) {
@@ -37,8 +38,8 @@ bool ReadBlock(TextReader& reader) {
     }
     reader.atEnd = true;
   }
-  if (const void* stop = std::memchr(reader.buffer.data(), kEndOfFile, reader.filled)) {
-    reader.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - reader.buffer.data());
+  if (const void* stop = std::memchr(reader.buffer.get(), kEndOfFile, reader.filled)) {
+    reader.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - reader.buffer.get());
     reader.atEnd = true;
   }
   return reader.filled > 0;
@@ -77,7 +78,7 @@ bool NextLine(TextReader& reader, std::string_view& line) {
       line = DropCarriageReturn(reader.joined);  // a last line without a line end
       return true;
     }
-    const char* start = reader.buffer.data() + reader.position;
+    const char* start = reader.buffer.get() + reader.position;
     std::size_t available = reader.filled - reader.position;
     const void* newline = std::memchr(start, '\n', available);
     if (newline != nullptr) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,7 @@ namespace quarn {
 struct TextReader {
   std::FILE* stream = nullptr;
   std::string name;
-  std::string buffer;      // a block of the file; lines are views into it
+  std::unique_ptr<char[]> buffer;  // a block of the file; lines are views into it
   std::size_t position = 0;
   std::size_t filled = 0;
   std::string joined;      // a line that straddles two blocks
