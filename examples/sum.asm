@@ -1,7 +1,8 @@
        IDT  'SUM'
-* Adds the numbers 10 down to 1 in data memory, with auxiliary
-* register 0 counting the passes and BANZ closing the loop.
-* The sum, 55 (>37), is left in the accumulator.
+* Adds the numbers 10 down to 1 in data memory: AR0
+* counts the passes and BANZ closes the loop. The sum,
+* 55 (>37), ends in data word 2 and the accumulator;
+* the branch to itself at DONE stops the simulator.
 N      EQU  0
 ONE    EQU  1
 SUM    EQU  2

@@ -1,0 +1,4 @@
+TASK SUM
+PROGRAM >0
+INCLUDE sum.mpo
+END
