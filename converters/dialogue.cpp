@@ -49,9 +49,18 @@ bool GetConverterNames(Console& console, std::string_view program,
   return true;
 }
 
-void ReportFileError(std::string_view program, const IoError& error) {
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
-               IoErrorText(error).c_str());
+int RunConverter(Console& console, std::string_view program, const std::vector<std::string>& arguments,
+                 Conversion convert) {
+  ConverterNames names;
+  if (!GetConverterNames(console, program, arguments, names)) return 1;
+  std::string output;
+  IoError error;
+  if (!convert(names.input, output, error) || !WriteWholeFile(names.output, output, error)) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
+                 IoErrorText(error).c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace quarn

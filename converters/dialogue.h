@@ -21,7 +21,12 @@ struct ConverterNames {
 bool GetConverterNames(Console& console, std::string_view program,
                        const std::vector<std::string>& arguments, ConverterNames& names);
 
-// The one line that reports a failed file operation, on standard error.
-void ReportFileError(std::string_view program, const IoError& error);
+// Turns the whole contents of an input file into the whole contents of the output.
+using Conversion = bool (*)(const std::string& inputName, std::string& output, IoError& error);
+
+// A converter's run: the names, the conversion, then the output written whole. Nothing is written
+// when the input fails; every failure is one line on standard error and exit status 1.
+int RunConverter(Console& console, std::string_view program, const std::vector<std::string>& arguments,
+                 Conversion convert);
 
 }  // namespace quarn

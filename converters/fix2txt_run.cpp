@@ -10,8 +10,6 @@
 namespace quarn {
 namespace {
 
-constexpr std::string_view kProgram = "fix2txt";
-
 // The words of an image as text lines. A file that is empty or of odd length ends in a read past
 // its end, so it is refused whole before anything is written.
 bool FormatImage(const std::string& name, std::string& text, IoError& error) {
@@ -38,15 +36,7 @@ bool FormatImage(const std::string& name, std::string& text, IoError& error) {
 }  // namespace
 
 int RunFixedToText(Console& console, const std::vector<std::string>& arguments) {
-  ConverterNames names;
-  if (!GetConverterNames(console, kProgram, arguments, names)) return 1;
-  std::string text;
-  IoError error;
-  if (!FormatImage(names.input, text, error) || !WriteWholeFile(names.output, text, error)) {
-    ReportFileError(kProgram, error);
-    return 1;
-  }
-  return 0;
+  return RunConverter(console, "fix2txt", arguments, FormatImage);
 }
 
 }  // namespace quarn

@@ -11,7 +11,6 @@
 namespace quarn {
 namespace {
 
-constexpr std::string_view kProgram = "txt2fix";
 constexpr std::size_t kLineLength = 255;  // the rest of a longer line is skipped
 
 // Reads every line as a sample. An empty file still gives one sample, 0, as an empty line would.
@@ -36,15 +35,7 @@ bool ReadSamples(const std::string& name, std::string& image, IoError& error) {
 }  // namespace
 
 int RunTextToFixed(Console& console, const std::vector<std::string>& arguments) {
-  ConverterNames names;
-  if (!GetConverterNames(console, kProgram, arguments, names)) return 1;
-  std::string image;
-  IoError error;
-  if (!ReadSamples(names.input, image, error) || !WriteWholeFile(names.output, image, error)) {
-    ReportFileError(kProgram, error);
-    return 1;
-  }
-  return 0;
+  return RunConverter(console, "txt2fix", arguments, ReadSamples);
 }
 
 }  // namespace quarn
