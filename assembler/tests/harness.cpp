@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "assembler/assembler.h"
+#include "platform/tests/scratch_folder.h"
 
 namespace quarn::testing {
 namespace {
@@ -43,13 +44,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 Assembly Assemble(const std::string& source, const std::vector<std::pair<std::string, std::string>>& files,
              const std::string& tail, const std::string& input) {
-  char folder[] = "/tmp/quarnmac-test-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return {};
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  std::ofstream(std::string(folder) + "/t.asm", std::ios::binary) << source;
-  for (const auto& [name, contents] : files)
-    std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << contents;
+  ScratchFolder folder;
+  folder.Write("t.asm", source);
+  for (const auto& [name, contents] : files) folder.Write(name, contents);
   setenv("SOURCE_DATE_EPOCH", "0", 1);
 
   Assembly run;
@@ -57,27 +54,22 @@ Assembly Assemble(const std::string& source, const std::vector<std::pair<std::st
   char* output = nullptr;
   std::size_t outputSize = 0;
   Assembler as;
-  as.console.in = fmemopen(keyboard.data(), keyboard.size() + 1, "r");
-  if (keyboard.empty()) {
-    std::fclose(as.console.in);
-    as.console.in = std::fopen("/dev/null", "r");
-  }
+  as.console.in = keyboard.empty() ? std::fopen("/dev/null", "r")
+                                   : fmemopen(keyboard.data(), keyboard.size(), "r");
   as.console.out = open_memstream(&output, &outputSize);
   run.status = RunAssembler(as, tail);
   std::fclose(as.console.in);
   std::fclose(as.console.out);
   run.console.assign(output, outputSize);
   std::free(output);
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     std::string name = entry.path().filename().string();
     bool input = name == "t.asm";
     for (const auto& file : files) input = input || file.first == name;
     if (!input && name != "t.lst" && name != "t.mpo") run.leftovers.push_back(name);
   }
-  run.listing = Slurp(std::string(folder) + "/t.lst");
-  run.object = Slurp(std::string(folder) + "/t.mpo");
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(folder);
+  run.listing = folder.Read("t.lst");
+  run.object = folder.Read("t.mpo");
   return run;
 }
 

@@ -4,36 +4,18 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "assembler/assembler.h"
+#include "platform/tests/scratch_folder.h"
 
 namespace quarn::testing {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-struct Folder {
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::string path;
-  Folder() {
-    char name[] = "/tmp/quarnmac-run-XXXXXX";
-    path = mkdtemp(name);
-    std::filesystem::current_path(path);
-    setenv("SOURCE_DATE_EPOCH", "0", 1);
-  }
-  ~Folder() {
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(path);
-  }
+// A scratch folder with the clock fixed, so that two runs give the same bytes.
+struct Folder : ScratchFolder {
+  Folder() { setenv("SOURCE_DATE_EPOCH", "0", 1); }
 };
 
 int RunProgram(const std::string& arguments, std::string& output) {
@@ -51,14 +33,14 @@ TEST(AssemblerRun, ExitStatusTellsCleanFromErrorsFromFailure) {
   std::ofstream("bad.asm") << " FOO\n";
   std::string output;
   EXPECT_EQ(RunProgram("good.asm good.lst good.mpo", output), 0);
-  EXPECT_TRUE(std::filesystem::exists("good.mpo"));
+  EXPECT_TRUE(folder.Exists("good.mpo"));
   EXPECT_EQ(RunProgram("BAD;", output), 1);
-  EXPECT_TRUE(std::filesystem::exists("bad.mpo"));  // an object module whatever the counts
+  EXPECT_TRUE(folder.Exists("bad.mpo"));  // an object module whatever the counts
   EXPECT_EQ(RunProgram("none;", output), 2);
   EXPECT_NE(output.find("Unable to open NONE.ASM"), std::string::npos);
   // the work files are gone after every run
-  EXPECT_FALSE(std::filesystem::exists("$temp.dat"));
-  EXPECT_FALSE(std::filesystem::exists("$nlib.dat"));
+  EXPECT_FALSE(folder.Exists("$temp.dat"));
+  EXPECT_FALSE(folder.Exists("$nlib.dat"));
 }
 
 // Two assemblies of two-module sources at once in one folder: each waits for the work files
@@ -86,8 +68,8 @@ TEST(AssemblerRun, ConcurrentRunsInOneFolderKeepTheirWorkFilesApart) {
   std::thread second(assemble, "B;");
   first.join();
   second.join();
-  EXPECT_EQ(Slurp("a.mpo"), Slurp("alone.mpo"));
-  EXPECT_EQ(Slurp("b.mpo"), Slurp("blone.mpo"));
+  EXPECT_EQ(folder.Read("a.mpo"), folder.Read("alone.mpo"));
+  EXPECT_EQ(folder.Read("b.mpo"), folder.Read("blone.mpo"));
 }
 
 }  // namespace

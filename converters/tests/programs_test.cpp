@@ -2,42 +2,23 @@
 // and as built programs for what only the process shows (messages on stderr, exit status).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "converters/convert.h"
 #include "platform/files.h"
+#include "platform/tests/scratch_folder.h"
 
 namespace quarn {
 namespace {
 
 class ConverterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quarn-convert-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    getcwd(previous_, sizeof previous_);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-  }
-  void TearDown() override {
-    chdir(previous_);
-    std::system(("rm -rf " + folder_).c_str());
-  }
-  static void Make(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Bytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-  }
-  static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+  void Make(const std::string& path, const std::string& bytes) { folder_.Write(path, bytes); }
+  std::string Bytes(const std::string& path) { return folder_.Read(path); }
+  bool Exists(const std::string& path) { return folder_.Exists(path); }
 
   // Runs a converter with console input `typed`; returns the console transcript.
   std::string Run(int (*program)(Console&, const std::vector<std::string>&),
@@ -67,8 +48,7 @@ class ConverterTest : public ::testing::Test {
     return errors;
   }
 
-  std::string folder_;
-  char previous_[4096];
+  testing::ScratchFolder folder_;
   int status_ = -1;
 };
 

@@ -10,32 +10,6 @@
 
 namespace quarn::testing {
 
-ScratchFolder::ScratchFolder() {
-  char pattern[] = "/tmp/quarnbnd-test-XXXXXX";
-  path_ = mkdtemp(pattern);
-  previous_ = std::filesystem::current_path().string();
-  std::filesystem::current_path(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::filesystem::current_path(previous_);
-  std::filesystem::remove_all(path_);
-}
-
-void ScratchFolder::Write(const std::string& name, std::string_view contents) const {
-  std::filesystem::path file = std::filesystem::path(path_) / name;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << contents;
-}
-
-std::string ScratchFolder::Read(const std::string& name) const {
-  std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string Record(std::string_view items, std::string_view identifier, int sequence) {
   std::string record(items);
   record += '7';

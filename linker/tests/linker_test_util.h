@@ -8,24 +8,9 @@
 #include <vector>
 
 #include "linker/link.h"
+#include "platform/tests/scratch_folder.h"
 
 namespace quarn::testing {
-
-// Makes a fresh folder, enters it, and returns to the old one when it goes.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  void Write(const std::string& name, std::string_view contents) const;
-  std::string Read(const std::string& name) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::string previous_;
-};
 
 // One record: the items, the checksum item and "F", blanks to column 72, the identifier and number.
 std::string Record(std::string_view items, std::string_view identifier, int sequence);

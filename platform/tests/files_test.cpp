@@ -1,30 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/tests/scratch_folder.h"
 
 namespace quarn {
 namespace {
 
-// Each test runs in a fresh folder of its own, as the programs run in the user's current directory.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quarn-files-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    getcwd(previous_, sizeof previous_);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-  }
-  void TearDown() override {
-    chdir(previous_);
-    std::string command = "rm -rf " + folder_;
-    std::system(command.c_str());
-  }
   static void Make(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
   static std::string Contents(const std::string& path) {
     std::string text;
@@ -32,8 +20,7 @@ class FilesTest : public ::testing::Test {
     ReadWholeFile(path, text, error);
     return text;
   }
-  std::string folder_;
-  char previous_[4096];
+  testing::ScratchFolder folder_;
 };
 
 TEST_F(FilesTest, NamesMapCaseInsensitivelyWithExactMatchFirst) {

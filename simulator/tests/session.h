@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tests/scratch_folder.h"
 #include "simulator/commands.h"
 #include "simulator/dialogue.h"
 #include "simulator/emulator.h"
@@ -123,21 +124,8 @@ inline std::function<void(Machine&)> Program(int origin, std::initializer_list<i
 // A test folder of its own, removed afterwards.
 class FolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quarn-emu-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous_), 0);
-    std::system(("rm -rf " + folder_).c_str());
-  }
-  static void Make(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  std::string folder_;
-  char previous_[4096];
+  void Make(const std::string& name, const std::string& bytes) { folder_.Write(name, bytes); }
+  ScratchFolder folder_;
 };
 
 }  // namespace quarn::testing
