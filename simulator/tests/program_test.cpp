@@ -99,7 +99,7 @@ TEST(QuarnemuOnATerminal, AKeyStopsARunThatNeverEnds) {
   // Two branches that jump to each other: only the key can end this run.
   std::string script = "0\nROM\n0\nF900\n\n2\n\nF900\n\n0\nQ\nR\n";
   ASSERT_EQ(write(terminal, script.data(), script.size()), static_cast<ssize_t>(script.size()));
-  ReadUntil(terminal, "   3 =    0");
+  ReadUntil(terminal, "   3 =    0", 2000);  // the echo of typed-ahead lines may break the text up
   usleep(100000);  // let the run begin; a key typed ahead of it stops it just the same
   ASSERT_EQ(write(terminal, "x", 1), 1);
   std::string shown = ReadUntil(terminal, "STOPCD =   5000");
