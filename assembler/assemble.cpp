@@ -146,6 +146,10 @@ int RunAssembler(Assembler& as, std::string_view commandTail) {
     return 2;
   }
   CloseAllLevels(as);
+  if (!OutputsAreDistinct(as)) {
+    ReleaseWorkFiles(as);
+    return 2;
+  }
   if (!OpenOutputs(as)) {
     AbandonOutput(as.object);
     AbandonOutput(as.listing);

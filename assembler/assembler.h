@@ -266,6 +266,7 @@ void ProcessStatement(Assembler& as);
 
 // ---- extern1: file names, source levels, work files ----
 void RunFileDialogue(Assembler& as, std::string_view commandTail);
+bool OutputsAreDistinct(Assembler& as);  // false, with a message, when an output names another file
 bool OpenSourceLevel(Assembler& as, int level, std::string_view name);
 void CloseSourceLevel(Assembler& as, int level);
 bool IsAlreadyOpen(const Assembler& as, int level);  // the level's file is open below it

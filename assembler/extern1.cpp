@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "assembler/assembler.h"
 
@@ -50,7 +51,40 @@ void ReadAhead(SourceLevel& source) {
   if (source.hasNext) CopyLine(source, text);
 }
 
+// The host file a name reaches, with links and "." resolved, so that two spellings of one file
+// compare equal.
+std::string HostFile(const std::string& hostPath) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::weakly_canonical(hostPath, error);
+  return error ? hostPath : path.string();
+}
+
 }  // namespace
+
+bool OutputsAreDistinct(Assembler& as) {
+  struct Named {
+    const char* prompt;
+    const std::string& name;
+    bool output;
+  };
+  const Named files[3] = {{"Source File", as.sourceName, false},
+                          {"Listing File", as.listingName, true},
+                          {"Object File", as.objectName, true}};
+  std::string host[3];
+  for (int i = 0; i < 3; ++i)
+    if (!IsNullDevice(files[i].name))
+      host[i] = HostFile(files[i].output ? CreationPath(files[i].name) : ExistingPath(files[i].name));
+  // Outputs are committed at the end of the run: one naming an earlier file would replace it.
+  for (int later = 1; later < 3; ++later) {
+    for (int earlier = 0; earlier < later; ++earlier) {
+      if (host[later].empty() || host[later] != host[earlier]) continue;
+      WriteLine(as.console, std::string(files[later].prompt) + " " + files[later].name +
+                                " would overwrite the " + files[earlier].prompt);
+      return false;
+    }
+  }
+  return true;
+}
 
 void RunFileDialogue(Assembler& as, std::string_view commandTail) {
   FileEntry files[3] = {{"Source File", "NUL", "ASM"},

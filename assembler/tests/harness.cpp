@@ -70,6 +70,7 @@ Assembly Assemble(const std::string& source, const std::vector<std::pair<std::st
   }
   run.listing = folder.Read("t.lst");
   run.object = folder.Read("t.mpo");
+  run.source = folder.Read("t.asm");
   return run;
 }
 

@@ -269,6 +269,32 @@ TEST(AssemblerProgram, UncreatableOutputStopsWithStatusTwo) {
   EXPECT_EQ(run.leftovers, std::vector<std::string>{});
 }
 
+// Two of the three names may reach one file; the run would then put its listing or object in the
+// place of the source or of the other output. It stops before writing anything instead.
+TEST(AssemblerProgram, OutputNamingTheSourceOrTheOtherOutputIsRefused) {
+  struct Case {
+    const char* tail;
+    const char* message;
+  };
+  const Case refused[] = {
+      {"T.ASM,T.ASM,T", "Listing File T.ASM would overwrite the Source File\n"},
+      {"T,T,T.ASM", "Object File T.ASM would overwrite the Source File\n"},
+      {"T,T.MPO,T", "Object File T.MPO would overwrite the Listing File\n"},
+  };
+  for (const Case& c : refused) {
+    Assembly run = Assemble(" NOP\n END\n", {}, c.tail);
+    EXPECT_EQ(run.status, 2) << c.tail;
+    EXPECT_NE(run.console.find(c.message), std::string::npos) << c.tail << "\n" << run.console;
+    EXPECT_EQ(run.source, " NOP\n END\n") << c.tail;
+    EXPECT_EQ(run.listing, "") << c.tail;
+    EXPECT_EQ(run.leftovers, std::vector<std::string>{}) << c.tail;
+  }
+  // The null device may take both outputs.
+  Assembly discarded = Assemble(" NOP\n END\n", {}, "T,NUL,NUL");
+  EXPECT_EQ(discarded.status, 0);
+  EXPECT_NE(discarded.console.find("   0 Errors      0 Warnings\n"), std::string::npos);
+}
+
 TEST(AssemblerProgram, WorkPacketLimitIsFatal) {
   Assembler as;
   char* output = nullptr;
