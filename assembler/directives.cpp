@@ -394,7 +394,10 @@ void NameList(Assembler& as, Directive directive) {
 }
 
 void Options(Assembler& as) {
-  std::array<bool, 6>& options = as.module.options;
+  // Pass 2 starts from the flags pass 1 collected over the whole module and only checks the words:
+  // setting them again here would make them differ above and below this line.
+  std::array<bool, 6> pass2Copy = as.module.options;
+  std::array<bool, 6>& options = Pass2(as) ? pass2Copy : as.module.options;
   for (;;) {
     if (as.token.kind == TokenKind::Symbol) {
       switch (as.token.name[0]) {

@@ -136,6 +136,19 @@ TEST(AssemblerDirectives, IdentifierTitleAndListingControls) {
   // D keeps only the first word of DATA, T only the first character of TEXT
   EXPECT_NE(data.listing.find(" 0002 0000 0001   DATA 1,2\n 0003 0002   41   TEXT 'AB'\nNO ERRORS"),
             std::string::npos);
+
+  // The flags hold for the whole module as pass 1 left them: a later F has cleared D, so both
+  // DATA lines show every word.
+  Assembly cleared = Assemble(" OPTION D\n DATA 1,2\n OPTION F\n DATA 3,4\n");
+  EXPECT_NE(cleared.listing.find(" 0001             OPTION D\n"
+                                 " 0002 0000 0001   DATA 1,2\n"
+                                 "      0001 0002  \n"
+                                 " 0003             OPTION F\n"
+                                 " 0004 0002 0003   DATA 3,4\n"
+                                 "      0003 0004  \n"
+                                 "NO ERRORS, NO WARNINGS\n"),
+            std::string::npos)
+      << cleared.listing;
 }
 
 }  // namespace
