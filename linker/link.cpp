@@ -72,10 +72,10 @@ void PromptFileNames(Linker& ln, std::string_view commandTail) {
       // At the end of the input every default is taken; each prompt still ends its line.
       if (!reply) WriteLine(*ln.console, "");
       line = reply.value_or("");
-      if (line.find_first_not_of(' ') == std::string::npos) {
+      // A reply of blanks is no name: scanning it finds the end again, and the entry is asked anew.
+      if (line.empty()) {
         entries[i].name = shown;
         ++i;
-        line.clear();
       }
     } else if (token.terminator == ',') {
       ++i;

@@ -67,6 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "Map File [NUL.MAP]: \nLoad File [NUL.LOD]: \n"},
         DialogueCase{".", "z;\n", "Z.CTL", "Z.MAP", "Z.LOD",
                      "invalid character encountered: .\nControl File [NUL.CTL]: z;\n"},
+        // Only an empty reply takes the default: blanks hold no name, so the entry is asked again.
+        DialogueCase{"", "  \n\n\n\n", "NUL.CTL", "NUL.MAP", "NUL.LOD",
+                     "Control File [NUL.CTL]:   \nControl File [NUL.CTL]: \n"
+                     "Map File [NUL.MAP]: \nLoad File [NUL.LOD]: \n"},
+        DialogueCase{"prog", "   \nout\n", "PROG.CTL", "OUT.MAP", "OUT.LOD",
+                     "Map File [PROG.MAP]:    \nMap File [PROG.MAP]: out\nLoad File [OUT.LOD]: \n"},
         // End of input accepts every default rather than asking for ever.
         DialogueCase{"", "", "NUL.CTL", "NUL.MAP", "NUL.LOD",
                      "Control File [NUL.CTL]: \nMap File [NUL.MAP]: \nLoad File [NUL.LOD]: \n"}));
