@@ -193,12 +193,11 @@ void RecordDiagnostic(Assembler& as, Diagnostic code) {
 }
 
 Value EvaluateExpression(Assembler& as) {
+  // One stray token is reported and stepped over; the terms after it still count, so that a
+  // single slip does not also cost the rest of the operand.
   if (!CanStartExpression(as.token.kind)) {
     RecordDiagnostic(as, kInvalidSymbol);
     if (!IsSeparatorOrComma(as)) NextToken(as);
-    Value nothing;
-    nothing.defined = false;
-    return nothing;
   }
   Value result;
   Operator pending = Operator::None;

@@ -23,7 +23,11 @@ TEST(AssemblerExpressions, ValuesRelocationsAndDiagnostics) {
       {"-7/2", {"BFFFD"}, {}},
       {"4*-2", {"BFFF8"}, {}},
       {"-(-3)", {"B0003"}, {}},
-      {"--3", {"B0000"}, {"INVALID SYMBOL", "SYNTAX ERROR"}},  // "--" is one token
+      // a token that cannot start an expression is reported and skipped, and the term loop
+      // goes on with the next one ("--" is one token)
+      {"--3", {"B0003"}, {"INVALID SYMBOL"}},
+      {"*5+1", {"B0006"}, {"INVALID SYMBOL"}},
+      {")", {"B0000"}, {"INVALID SYMBOL"}},
       {">FF", {"B00FF"}, {}},
       {"?1010", {"B000A"}, {}},
       {"'AB'", {"B4142"}, {}},
@@ -41,7 +45,7 @@ TEST(AssemblerExpressions, ValuesRelocationsAndDiagnostics) {
       {"5/0", {"B0005"}, {"DIVIDE BY ZERO"}},
       {"1+", {"B0001"}, {"EXPRESSION SYNTAX ERROR"}},
       {"-", {"B0000"}, {"EXPRESSION SYNTAX ERROR"}},
-      {"ab", {"B0000"}, {"INVALID SYMBOL", "SYNTAX ERROR"}},
+      {"ab", {"B0000"}, {"INVALID SYMBOL"}},
       {"-32768", {"B8000"}, {}},
       {"65535", {"BFFFF"}, {}},
       {"-32769", {"B7FFF"}, {"VALUE TRUNCATED"}},
