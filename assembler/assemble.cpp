@@ -130,6 +130,7 @@ int RunAssembler(Assembler& as, std::string_view commandTail) {
   WriteLine(as.console, kBanner);
   WriteLine(as.console, "");
   RunFileDialogue(as, commandTail);
+  if (!FilesAreDistinct(as)) return 2;
 
   // The work files have fixed names: hold them for the whole run so that a second run in this
   // directory waits instead of writing over ours.
@@ -146,10 +147,6 @@ int RunAssembler(Assembler& as, std::string_view commandTail) {
     return 2;
   }
   CloseAllLevels(as);
-  if (!OutputsAreDistinct(as)) {
-    ReleaseWorkFiles(as);
-    return 2;
-  }
   if (!OpenOutputs(as)) {
     AbandonOutput(as.object);
     AbandonOutput(as.listing);

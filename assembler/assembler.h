@@ -266,7 +266,8 @@ void ProcessStatement(Assembler& as);
 
 // ---- extern1: file names, source levels, work files ----
 void RunFileDialogue(Assembler& as, std::string_view commandTail);
-bool OutputsAreDistinct(Assembler& as);  // false, with a message, when an output names another file
+// False, with a message, when a file the run writes or deletes is the source or the other output.
+bool FilesAreDistinct(Assembler& as);
 bool OpenSourceLevel(Assembler& as, int level, std::string_view name);
 void CloseSourceLevel(Assembler& as, int level);
 bool IsAlreadyOpen(const Assembler& as, int level);  // the level's file is open below it

@@ -61,7 +61,7 @@ std::string HostFile(const std::string& hostPath) {
 
 }  // namespace
 
-bool OutputsAreDistinct(Assembler& as) {
+bool FilesAreDistinct(Assembler& as) {
   struct Named {
     const char* prompt;
     const std::string& name;
@@ -71,9 +71,20 @@ bool OutputsAreDistinct(Assembler& as) {
                           {"Listing File", as.listingName, true},
                           {"Object File", as.objectName, true}};
   std::string host[3];
-  for (int i = 0; i < 3; ++i)
-    if (!IsNullDevice(files[i].name))
-      host[i] = HostFile(files[i].output ? CreationPath(files[i].name) : ExistingPath(files[i].name));
+  for (int i = 0; i < 3; ++i) {
+    if (IsNullDevice(files[i].name)) continue;
+    // A missing source is reported as such when it is opened.
+    if (!files[i].output && !FileExists(files[i].name)) continue;
+    host[i] = HostFile(files[i].output ? CreationPath(files[i].name) : ExistingPath(files[i].name));
+  }
+  // The work files are emptied at the start of the run and deleted at its end.
+  if (!host[0].empty()) {
+    for (const char* work : {"$TEMP.DAT", "$NLIB.DAT"}) {
+      if (host[0] != HostFile(CreationPath(work))) continue;
+      WriteLine(as.console, "Source File " + as.sourceName + " is a work file of the assembler");
+      return false;
+    }
+  }
   // Outputs are committed at the end of the run: one naming an earlier file would replace it.
   for (int later = 1; later < 3; ++later) {
     for (int earlier = 0; earlier < later; ++earlier) {

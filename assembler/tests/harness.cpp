@@ -71,6 +71,7 @@ Assembly Assemble(const std::string& source, const std::vector<std::pair<std::st
   run.listing = folder.Read("t.lst");
   run.object = folder.Read("t.mpo");
   run.source = folder.Read("t.asm");
+  for (const auto& file : files) run.files.push_back(folder.Read(file.first));
   return run;
 }
 

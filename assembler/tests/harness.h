@@ -16,6 +16,7 @@ struct Assembly {
   std::string object;
   std::vector<std::string> leftovers;  // files in the folder besides the inputs and outputs
   std::string source;                  // T.ASM as it stands after the run
+  std::vector<std::string> files;      // each further file as it stands after the run
 };
 
 // Assembles `source` as T.ASM into T.LST and T.MPO; `files` are further files put beside it.

@@ -289,6 +289,18 @@ TEST(AssemblerProgram, OutputNamingTheSourceOrTheOtherOutputIsRefused) {
     EXPECT_EQ(run.listing, "") << c.tail;
     EXPECT_EQ(run.leftovers, std::vector<std::string>{}) << c.tail;
   }
+  // A source under a work file's name would be emptied at the start and deleted at the end.
+  for (const char* work : {"$temp.dat", "$nlib.dat"}) {
+    Assembly run = Assemble("", {{work, " NOP\n END\n"}}, std::string(work) + ",T,T");
+    EXPECT_EQ(run.status, 2) << work;
+    EXPECT_NE(run.console.find(" is a work file of the assembler\n"), std::string::npos)
+        << run.console;
+    EXPECT_EQ(run.files, std::vector<std::string>{" NOP\n END\n"}) << work;
+    EXPECT_EQ(run.leftovers, std::vector<std::string>{}) << work;
+  }
+  // A missing source is still reported as such, whatever the other names.
+  Assembly missing = Assemble("", {}, "NOTHERE,NOTHERE.ASM,T");
+  EXPECT_NE(missing.console.find("Unable to open NOTHERE.ASM\n"), std::string::npos);
   // The null device may take both outputs.
   Assembly discarded = Assemble(" NOP\n END\n", {}, "T,NUL,NUL");
   EXPECT_EQ(discarded.status, 0);
