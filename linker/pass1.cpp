@@ -136,6 +136,12 @@ void MapNeedLines(Linker& ln, int count) {
 
 void MapNewPage(Linker& ln) {
   if (ln.line == 1) return;
+  // Text already on the line belongs to the page it began on; the header must not run into it.
+  if (!ln.mapLine.empty()) {
+    ln.mapLine.push_back('\n');
+    WriteRaw(ln, ln.mapLine);
+    ln.mapLine.clear();
+  }
   ln.mapLine.push_back('\f');
   ln.line = 0;
   ln.page += 1;
@@ -148,7 +154,8 @@ void MapNewPage(Linker& ln) {
 
 void MapSkipLines(Linker& ln, int count) {
   MapNeedLines(ln, count);
-  if (ln.line == 1) return;
+  // Only blank lines are held back at the top of a page; a line with text on it still ends.
+  if (ln.line == 1 && ln.mapLine.empty()) return;
   for (int i = 0; i < count; ++i) MapNewLine(ln);
 }
 

@@ -38,6 +38,35 @@ TEST_F(LinkerMap, PagesBreakAfterTheSetNumberOfLines) {
   EXPECT_EQ(map.substr(0, expected.size()), expected);
 }
 
+// Without the module table the link map starts on the page the command list left off, so its
+// header lines can meet a page break: a line already begun ends before the break, and a line begun
+// at the top of a page still ends.
+TEST_F(LinkerMap, APageBreakInTheMapHeaderKeepsEveryLineWhole) {
+  struct Case {
+    int comments;
+    std::string expected;   // from the END line on
+  };
+  const std::string rest = "LINKED OUTPUT FILE = NUL.LOD\n\nLIST FILE = NUL.MAP\n\n"
+                           "OUTPUT FORMAT = ASCII\n\n"
+                           "PHASE 0     T         MODULE  ORIGIN = 0000    LENGTH = 0000\n";
+  const Case cases[] = {
+      // END on line 12: the control-file line is the page's sixteenth and last.
+      {5, "END\n\nLINK MAP\n\nCONTROL FILE = NUL.CTL\n\f" + Header(2) + rest},
+      // END on line 13: the page breaks after the blank line below LINK MAP.
+      {6, "END\n\nLINK MAP\n\n\f" + Header(2) + "CONTROL FILE = NUL.CTL\n\n" + rest},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    std::string control = "NOMAP\nPAGE 16\nTASK T\n";
+    for (int i = 0; i < c.comments; ++i) control += ";\n";
+    Linker ln;
+    std::string map = RunControl(ln, control + "END\n");
+    std::size_t end = map.find("END\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(map.substr(end, c.expected.size()), c.expected) << c.comments;
+  }
+}
+
 TEST_F(LinkerMap, NomapKeepsHeadingsAndUnresolvedReferencesOnly) {
   ScratchFolder folder;
   folder.Write("m.mpo", Module("M", {"K0002M       40000X     60001ABS   A0000B0000B0000"}));
