@@ -216,8 +216,9 @@ void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
 
   std::uint16_t location = as.location;
   if (as.listingOn || as.diagnosticCount > 0) {
-    // A branch's expression belongs to its second word, which shows its own mark.
-    Value shown = entry.instructionClass == 2 ? Value{} : operands.last;
+    // The mark is that of the operand read last, whichever field it went to: for a branch both
+    // lines show the address's mark.
+    Value shown = operands.last;
     shown.value = operands.word;
     ListLine(as, true, ValueForm::LocationWord, location, shown);
     if (entry.instructionClass == 2)
