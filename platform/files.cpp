@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -171,6 +172,12 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
     file.stream = std::fopen(kNullDevice, "wb");
     if (file.stream == nullptr) error = SystemError(dosName);
     return file.stream != nullptr;
+  }
+  // A link is written through: the file it names is replaced and the link stays.
+  if (char* resolved = realpath(file.target.c_str(), nullptr)) {
+    struct stat link;
+    if (lstat(file.target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) file.target = resolved;
+    std::free(resolved);
   }
   std::size_t slash = file.target.rfind('/');
   std::string directory = slash == std::string::npos ? "" : file.target.substr(0, slash + 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -43,6 +44,18 @@ TEST_F(FilesTest, NewFilesAreLowerCaseAndOldOnesAreReplacedInPlace) {
   ASSERT_TRUE(WriteWholeFile("OUT/PROG.LST", "new", error));
   EXPECT_EQ(Contents("Out/Prog.LST"), "new");
   EXPECT_FALSE(FileExists("out/prog.lst.tmp"));
+}
+
+TEST_F(FilesTest, ALinkIsWrittenThrough) {
+  mkdir("real", 0777);
+  Make("real/data.fix", "old");
+  ASSERT_EQ(symlink("real/data.fix", "link.fix"), 0);
+  IoError error;
+  ASSERT_TRUE(WriteWholeFile("LINK.FIX", "new", error));
+  struct stat status;
+  ASSERT_EQ(lstat("link.fix", &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(Contents("real/data.fix"), "new");
 }
 
 TEST_F(FilesTest, NulIsTheNullDeviceWithAnyExtensionAndCase) {
