@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,20 +38,15 @@ inline bool PatternMatches(const Breakpoint& entry, int32_t word) { return (word
 
 inline bool RangeCovers(const Breakpoint& entry, int32_t address) { return entry.a <= address && address <= entry.b; }
 
-// The breakpoint walks, first match in table order wins. The data walk takes the first covering
-// range from the index and looks only at pattern entries numbered below it.
-[[gnu::noinline]] inline void MatchDataBreakpoint(Machine& m, int32_t address, int32_t kind, int32_t value) {
+// The first data entry in table order that the access meets: the lowest of the range entries
+// covering the address and the pattern entries matching both bytes of the word.
+[[gnu::always_inline]] inline void MatchDataBreakpoint(Machine& m, int32_t address, int32_t kind, int32_t value) {
   const BreakpointIndex& index = m.breaks.index;
-  int32_t first = kind == kAccessWrite ? index.firstDataWrite[address & 0xFF] : index.firstDataRead[address & 0xFF];
-  for (int i = 0; i < index.dataPatternCount; ++i) {
-    const int32_t number = index.dataPatterns[i];
-    if (first != 0 && number > first) break;
-    if (PatternMatches(m.breaks.entries[number - 1], value)) {
-      first = number;
-      break;
-    }
-  }
-  if (first != 0) NoteCheckStop(m, kStopDataBreakpoint + first);
+  const uint32_t ranges =
+      kind == kAccessWrite ? index.dataWriteEntries[address & 0xFF] : index.dataReadEntries[address & 0xFF];
+  const uint32_t entries =
+      ranges | (index.patternsByHighByte[(value >> 8) & 0xFF] & index.patternsByLowByte[value & 0xFF]);
+  if (entries != 0) NoteCheckStop(m, kStopDataBreakpoint + std::countr_zero(entries) + 1);
 }
 
 [[gnu::noinline]] inline void MatchProgramBreakpoint(Machine& m, int32_t address, int32_t word) {
@@ -92,34 +88,55 @@ inline bool RangeCovers(const Breakpoint& entry, int32_t address) { return entry
 }
 
 // Derives the index from the table; the engine calls it at the start of every watched run. Entries
-// are marked from the last to the first, so that each address ends up with the first that covers it.
+// are marked from the last to the first, so that each instruction address ends up with the first
+// that covers it.
 inline void IndexBreakpoints(Machine& m) {
   BreakpointIndex& index = m.breaks.index;
   index = BreakpointIndex{};
-  const auto mark = [](auto& firsts, int32_t first, int32_t last, int number) {
-    const int32_t size = static_cast<int32_t>(firsts.size());
-    for (int32_t address = first < 0 ? 0 : first; address <= last && address < size; ++address) {
-      firsts[address] = static_cast<uint8_t>(number);
+  const auto clampedRange = [](int32_t first, int32_t last, int32_t size, int32_t& from, int32_t& to) {
+    from = first < 0 ? 0 : first;
+    to = last < size - 1 ? last : size - 1;
+  };
+  const auto include = [&](auto& sets, int32_t first, int32_t last, uint32_t bit) {
+    int32_t from = 0;
+    int32_t to = 0;
+    clampedRange(first, last, static_cast<int32_t>(sets.size()), from, to);
+    for (int32_t address = from; address <= to; ++address) sets[address] |= bit;
+  };
+  // A data word is sign-extended, so bits 31 to 16 of the compare all equal its bit 15, which is bit 7
+  // of the high byte.
+  const auto addPattern = [&](const Breakpoint& entry, uint32_t bit) {
+    const uint32_t mask = static_cast<uint32_t>(entry.b);
+    const uint32_t wanted = static_cast<uint32_t>(entry.a) & mask;
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+      const uint32_t high = (byte & 0x80) ? 0xFFFF0000u | (byte << 8) : byte << 8;
+      if ((high & mask & 0xFFFFFF00u) == (wanted & 0xFFFFFF00u)) index.patternsByHighByte[byte] |= bit;
+      if ((byte & mask & 0xFFu) == (wanted & 0xFFu)) index.patternsByLowByte[byte] |= bit;
     }
   };
   const int count = BreakpointsInUse(m);
   for (int i = count - 1; i >= 0; --i) {
     const Breakpoint& entry = m.breaks.entries[i];
     const int number = i + 1;
+    const uint32_t bit = 1u << i;
     switch (entry.type) {
+      case kBreakDataPattern: addPattern(entry, bit); break;
       case kBreakDataRange:
-        if (DirectionCovers(entry.direction, kAccessRead)) mark(index.firstDataRead, entry.a, entry.b, number);
-        if (DirectionCovers(entry.direction, kAccessWrite)) mark(index.firstDataWrite, entry.a, entry.b, number);
+        if (DirectionCovers(entry.direction, kAccessRead)) include(index.dataReadEntries, entry.a, entry.b, bit);
+        if (DirectionCovers(entry.direction, kAccessWrite)) include(index.dataWriteEntries, entry.a, entry.b, bit);
         break;
-      case kBreakInstruction: mark(index.firstInstruction, entry.a, entry.b, number); break;
+      case kBreakInstruction: {
+        int32_t from = 0;
+        int32_t to = 0;
+        clampedRange(entry.a, entry.b, kProgramWords, from, to);
+        for (int32_t address = from; address <= to; ++address) {
+          index.firstInstruction[address] = static_cast<uint8_t>(number);
+        }
+        break;
+      }
       case kBreakProgramPattern:
       case kBreakProgramRange: index.programEntries = 1; break;
       default: break;
-    }
-  }
-  for (int i = 0; i < count; ++i) {
-    if (m.breaks.entries[i].type == kBreakDataPattern) {
-      index.dataPatterns[index.dataPatternCount++] = static_cast<uint8_t>(i + 1);
     }
   }
 }

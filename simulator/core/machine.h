@@ -141,15 +141,22 @@ struct Breakpoint {
 // The table rearranged for the checks, derived from it at the start of every call of the engine so
 // that an access costs a look-up instead of a walk of twenty entries. It is a cache of the table,
 // never read outside a run; it gives the same first match as a walk of the table in order.
+//
+// The data entries are sets with entry n as bit n - 1, so that the first match among ranges and
+// patterns together is the lowest bit of one union. A pattern compares a whole word, which is split
+// into its two bytes: it matches when both bytes match, and the high byte also carries the sign
+// that the compare sees in bits 31 to 16.
+static_assert(kBreakpointLimit <= 32, "an entry set is one 32-bit word");
+
 struct BreakpointIndex {
-  // Number of the first range entry covering a read or a write of each data address, 0 for none.
-  std::array<uint8_t, kDataWords> firstDataRead{};
-  std::array<uint8_t, kDataWords> firstDataWrite{};
+  // Range entries covering a read or a write of each data address.
+  std::array<uint32_t, kDataWords> dataReadEntries{};
+  std::array<uint32_t, kDataWords> dataWriteEntries{};
+  // Pattern entries that a word's high byte, and its low byte, would match.
+  std::array<uint32_t, 256> patternsByHighByte{};
+  std::array<uint32_t, 256> patternsByLowByte{};
   // Number of the first instruction-address entry covering each program address, 0 for none.
   std::array<uint8_t, kProgramWords> firstInstruction{};
-  // Numbers of the data-pattern entries in table order; they match on the word, not the address.
-  int32_t dataPatternCount = 0;
-  std::array<uint8_t, kBreakpointLimit> dataPatterns{};
   int32_t programEntries = 0;  // some entry watches table transfers
 };
 

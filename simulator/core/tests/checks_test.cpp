@@ -63,6 +63,40 @@ TEST(CoreChecks, DataPatternMatchesTheWordReadOrWritten) {
   }
 }
 
+// A pattern compares the whole word as read, sign-extended, so bits of the mask above bit 15 see the
+// sign; the high byte and the low byte must both match.
+TEST(CoreChecks, DataPatternComparesBothBytesAndTheSign) {
+  struct Case {
+    int32_t pattern;
+    int32_t mask;
+    int16_t memory;
+    bool stops;
+  };
+  const Case cases[] = {
+      {0x1200, 0xFF00, 0x12AB, true},
+      {0x1200, 0xFF00, 0x13AB, false},
+      {0x12AB, 0xFFFF, 0x12AA, false},  // high byte alike, low byte not
+      {static_cast<int32_t>(0xFFFF8000u), static_cast<int32_t>(0xFFFF8000u), -1, true},
+      {static_cast<int32_t>(0xFFFF8000u), static_cast<int32_t>(0xFFFF8000u), 0x7FFF, false},
+      {0, static_cast<int32_t>(0xFFFF0000u), 5, true},
+      {0, static_cast<int32_t>(0xFFFF0000u), -5, false},
+      {0x00010000, 0x00010000, 0x7FFF, false},  // a positive word has no bit 16
+  };
+  for (const Case& c : cases) {
+    Machine m = MachineWith({0x2005});  // LAC >05
+    AddBreakpoint(m, kBreakDataPattern, kBreakDataPattern, c.pattern, c.mask);
+    m.data[5] = c.memory;
+    EXPECT_EQ(Step(m), c.stops ? kStopDataBreakpoint + 1 : kStopStepsExpired) << c.pattern << " " << c.memory;
+  }
+
+  // The last entry of a full table is found as readily as the first.
+  Machine full = MachineWith({0x2005});
+  full.data[5] = 0x0F0F;
+  for (int i = 0; i < kBreakpointLimit - 1; ++i) AddBreakpoint(full, kBreakDataPattern, kBreakDataPattern, 0x0F0E, 0xFFFF);
+  AddBreakpoint(full, kBreakDataPattern, kBreakDataPattern, 0x0F0F, 0xFFFF);
+  EXPECT_EQ(Step(full), kStopDataBreakpoint + kBreakpointLimit);
+}
+
 TEST(CoreChecks, MarIsSeenAsAReadOfTheAddressItForms) {
   Machine m = MachineWith({0x6888});  // MAR *
   m.regs.ar[0] = 0x10;
