@@ -104,6 +104,34 @@ Cursor CursorOf(const Machine& m) {
   return true;
 }
 
+// The end of instruction of a watched run when the instruction raised no attention: no pending
+// stop, error flag, SUBC or wait, or transfer to itself. Only the watches themselves can stop it
+// here, in the order of the full end of instruction. Returns false when the run stops here.
+[[gnu::always_inline]] inline bool WatchedEndOfInstruction(Machine& m, Cursor& cursor) {
+  const int32_t fetchStop = CheckFetch(m, cursor.here);
+  if (m.trace.on) RecordTraceSample(m);
+  m.regs.pc = cursor.pc = m.working.nextPc;
+  m.regs.arp = m.working.nextArp;
+  AddCycles(m, 1);
+  if (fetchStop != 0) return false;
+  if (m.breaks.stepCount > 0) {
+    m.breaks.stepCount -= 1;
+    if (m.breaks.stepCount == 0) {
+      if (IsMultiply(cursor.opcode)) {
+        m.breaks.stepCount = 1;
+      } else {
+        m.control.stopCode = TimedInterruptDue(m) ? kStopTimedInterrupt : kStopStepsExpired;
+        return false;
+      }
+    }
+  }
+  if (TimedInterruptDue(m)) {
+    m.control.stopCode = kStopTimedInterrupt;
+    return false;
+  }
+  return true;
+}
+
 // The pending stop belongs to one instruction; it is cleared after every full end of instruction
 // rather than at every start, since only the full end can have acted on one. While the SUBC wait
 // runs down, the short end must not be taken: it does not count the wait.
@@ -161,6 +189,11 @@ template <bool kQuiet>
 template <bool kQuiet>
 [[gnu::always_inline]] inline bool FinishInstruction(Machine& m, Cursor& cursor) {
   if (kQuiet && QuietEndOfInstruction(m, cursor)) [[likely]] return true;
+  if (!kQuiet && m.working.attention == 0) [[likely]] {
+    if (!WatchedEndOfInstruction(m, cursor)) return false;
+    KeepClockInRange(m);
+    return true;
+  }
   if (!EndOfInstruction(m)) return false;
   ClearAttention(m);
   KeepClockInRange(m);
@@ -337,7 +370,11 @@ int32_t Run(Machine& m, const KeyHook& key) {
   const bool quiet = m.breaks.count <= 0 && !m.trace.on && m.breaks.stepCount <= 0 && !m.timed.active &&
                      (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0 &&
                      (m.breaks.errorFlags & m.breaks.errorBreakMask) == 0 && (m.control.intf & 1) == 0;
-  return quiet ? Cycle<true>(m, key) : Cycle<false>(m, key);
+  if (quiet) return Cycle<true>(m, key);
+  // Error flags, a SUBC warning or a stop code left from before this call are seen by the full end of
+  // the first instruction; after it, whatever could stop the run raises attention.
+  m.working.attention = 1;
+  return Cycle<false>(m, key);
 }
 
 }  // namespace quarn
