@@ -91,17 +91,15 @@ Cursor CursorOf(const Machine& m) {
 }
 
 // The end of instruction when nothing can stop the run there: no breakpoint, trace, step count or
-// timed interrupt in this call (`quiet`), and none of the stops that an instruction itself can bring.
-// Returns false, having changed nothing, when the full end of instruction must decide instead. The
-// stop flag needs no clearing here: every check that sets it also notes a pending stop.
-[[gnu::always_inline]] inline bool QuietEndOfInstruction(Machine& m, Cursor& cursor) {
-  if (m.working.attention != 0) [[unlikely]] return false;
-  m.regs.pc = cursor.pc = m.working.nextPc;
+// timed interrupt in this call (`quiet`), and none of the stops that an instruction itself can bring
+// (the caller has found the attention flag down). The stop flag needs no clearing here: every check
+// that sets it also notes a pending stop.
+[[gnu::always_inline]] inline void QuietEndOfInstruction(Machine& m, Cursor& cursor, int32_t nextPc) {
+  m.regs.pc = cursor.pc = nextPc;
   m.regs.arp = m.working.nextArp;
   // The cycle and the clock limit of the next start in one go, the count in hand.
   const int32_t clk = Wrap32(static_cast<int64_t>(m.control.clk) + 1);
   m.control.clk = clk >= kClockLimit ? 0 : clk;
-  return true;
 }
 
 // The end of instruction of a watched run when the instruction raised no attention: no pending
@@ -175,7 +173,6 @@ template <bool kQuiet>
   m.control.opcode = cursor.opcode = opcode;
   m.control.previousInstructionAddress = cursor.here;
   m.control.instructionAddress = cursor.here = pc;
-  m.working.nextPc = pc + 1;
   return true;
 }
 
@@ -185,10 +182,16 @@ template <bool kQuiet>
   if (m.control.clk >= kClockLimit) [[unlikely]] m.control.clk = 0;
 }
 
-// The end of instruction, short or full; false when the run stops here.
-template <bool kQuiet>
+// The end of instruction, short or full; false when the run stops here. Only the instructions that
+// transfer control (`kTransfers`) set the next PC; for every other one it is the word after it, which
+// the quiet end takes in hand and the others find in the record.
+template <bool kQuiet, bool kTransfers>
 [[gnu::always_inline]] inline bool FinishInstruction(Machine& m, Cursor& cursor) {
-  if (kQuiet && QuietEndOfInstruction(m, cursor)) [[likely]] return true;
+  if (kQuiet && m.working.attention == 0) [[likely]] {
+    QuietEndOfInstruction(m, cursor, kTransfers ? m.working.nextPc : cursor.here + 1);
+    return true;
+  }
+  if (!kTransfers) m.working.nextPc = cursor.here + 1;
   if (!kQuiet && m.working.attention == 0) [[likely]] {
     if (!WatchedEndOfInstruction(m, cursor)) return false;
     KeepClockInRange(m);
@@ -275,13 +278,20 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
       &&BZ,
       &&ILLEGAL};
 
-#define QUARN_NEXT(completed)                                                      \
-  do {                                                                              \
-    if (!(completed)) return m.control.stopCode;                                    \
-    if (!FinishInstruction<kQuiet>(m, cursor)) return m.control.stopCode;           \
-    if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode; \
-    goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];     \
+// An instruction that stops before its end leaves the next PC in the record too: a suspended IN or
+// OUT is finished by the next call.
+#define QUARN_GO_ON(completed, transfers)                                                         \
+  do {                                                                                            \
+    if (!(completed)) {                                                                           \
+      if (!(transfers)) m.working.nextPc = cursor.here + 1;                                       \
+      return m.control.stopCode;                                                                  \
+    }                                                                                             \
+    if (!FinishInstruction<kQuiet, transfers>(m, cursor)) return m.control.stopCode;             \
+    if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;       \
+    goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];                   \
   } while (false)
+#define QUARN_NEXT(completed) QUARN_GO_ON(completed, false)
+#define QUARN_TRANSFER(completed) QUARN_GO_ON(completed, true)
 
   if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
   goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];
@@ -325,29 +335,31 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
   ZAC: QUARN_NEXT(instructions::ZAC(m));
   ROVM: QUARN_NEXT(instructions::ROVM(m));
   SOVM: QUARN_NEXT(instructions::SOVM(m));
-  CALA: QUARN_NEXT(control::CALA(m));
-  RET: QUARN_NEXT(control::RET(m));
+  CALA: QUARN_TRANSFER(control::CALA(m));
+  RET: QUARN_TRANSFER(control::RET(m));
   PAC: QUARN_NEXT(instructions::PAC(m));
   APAC: QUARN_NEXT(instructions::APAC(m));
   SPAC: QUARN_NEXT(instructions::SPAC(m));
   PUSH: QUARN_NEXT(control::PUSH(m));
   POP: QUARN_NEXT(control::POP(m));
   MPYK: QUARN_NEXT(instructions::MPYK(m));
-  BANZ: QUARN_NEXT(control::BANZ(m));
-  BV: QUARN_NEXT(control::BV(m));
-  BIOZ: QUARN_NEXT(control::BIOZ(m));
-  CALL: QUARN_NEXT(control::CALL(m));
-  B: QUARN_NEXT(control::B(m));
-  BLZ: QUARN_NEXT(control::BLZ(m));
-  BLEZ: QUARN_NEXT(control::BLEZ(m));
-  BGZ: QUARN_NEXT(control::BGZ(m));
-  BGEZ: QUARN_NEXT(control::BGEZ(m));
-  BNZ: QUARN_NEXT(control::BNZ(m));
-  BZ: QUARN_NEXT(control::BZ(m));
+  BANZ: QUARN_TRANSFER(control::BANZ(m));
+  BV: QUARN_TRANSFER(control::BV(m));
+  BIOZ: QUARN_TRANSFER(control::BIOZ(m));
+  CALL: QUARN_TRANSFER(control::CALL(m));
+  B: QUARN_TRANSFER(control::B(m));
+  BLZ: QUARN_TRANSFER(control::BLZ(m));
+  BLEZ: QUARN_TRANSFER(control::BLEZ(m));
+  BGZ: QUARN_TRANSFER(control::BGZ(m));
+  BGEZ: QUARN_TRANSFER(control::BGEZ(m));
+  BNZ: QUARN_TRANSFER(control::BNZ(m));
+  BZ: QUARN_TRANSFER(control::BZ(m));
 ILLEGAL:
   m.control.stopCode = kStopIllegalOpcode;
   return m.control.stopCode;
+#undef QUARN_TRANSFER
 #undef QUARN_NEXT
+#undef QUARN_GO_ON
 }
 
 }  // namespace
