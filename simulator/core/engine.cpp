@@ -84,22 +84,23 @@ struct Cursor {
   int32_t pc;
   int32_t here;    // instruction address of the last instruction fetched
   int32_t opcode;  // its word
+  int32_t clk;     // the clock; the quiet end counts every instruction, each count waiting on the last
 };
 
 Cursor CursorOf(const Machine& m) {
-  return {m.regs.pc, m.control.instructionAddress, m.control.opcode};
+  return {m.regs.pc, m.control.instructionAddress, m.control.opcode, m.control.clk};
 }
 
 // The end of instruction when nothing can stop the run there: no breakpoint, trace, step count or
 // timed interrupt in this call (`quiet`), and none of the stops that an instruction itself can bring
 // (the caller has found the attention flag down). The stop flag needs no clearing here: every check
 // that sets it also notes a pending stop.
-[[gnu::always_inline]] inline void QuietEndOfInstruction(Machine& m, Cursor& cursor, int32_t nextPc) {
+[[gnu::always_inline]] inline void QuietEndOfInstruction(Machine& m, Cursor& cursor, int32_t nextPc, int32_t clk) {
   m.regs.pc = cursor.pc = nextPc;
   m.regs.arp = m.working.nextArp;
   // The cycle and the clock limit of the next start in one go, the count in hand.
-  const int32_t clk = Wrap32(static_cast<int64_t>(m.control.clk) + 1);
-  m.control.clk = clk >= kClockLimit ? 0 : clk;
+  const int32_t counted = Wrap32(static_cast<int64_t>(clk) + 1);
+  m.control.clk = cursor.clk = counted >= kClockLimit ? 0 : counted;
 }
 
 // The end of instruction of a watched run when the instruction raised no attention: no pending
@@ -184,11 +185,13 @@ template <bool kQuiet>
 
 // The end of instruction, short or full; false when the run stops here. Only the instructions that
 // transfer control (`kTransfers`) set the next PC; for every other one it is the word after it, which
-// the quiet end takes in hand and the others find in the record.
-template <bool kQuiet, bool kTransfers>
+// the quiet end takes in hand and the others find in the record. Likewise only those that take extra
+// cycles (`kClocked`, which every transfer does) change the clock the quiet end has in hand.
+template <bool kQuiet, bool kTransfers, bool kClocked>
 [[gnu::always_inline]] inline bool FinishInstruction(Machine& m, Cursor& cursor) {
   if (kQuiet && m.working.attention == 0) [[likely]] {
-    QuietEndOfInstruction(m, cursor, kTransfers ? m.working.nextPc : cursor.here + 1);
+    QuietEndOfInstruction(m, cursor, kTransfers ? m.working.nextPc : cursor.here + 1,
+                          kClocked ? m.control.clk : cursor.clk);
     return true;
   }
   if (!kTransfers) m.working.nextPc = cursor.here + 1;
@@ -211,8 +214,8 @@ template <bool kQuiet, bool kTransfers>
 template <bool kQuiet>
 int32_t Cycle(Machine& m, const KeyHook& key) {
   int untilKeyPoll = 1;
-  Cursor cursor = CursorOf(m);
   KeepClockInRange(m);
+  Cursor cursor = CursorOf(m);
 
   // In the order of Operation.
   static void* const kBodies[kOperationCount] = {
@@ -280,18 +283,19 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
 
 // An instruction that stops before its end leaves the next PC in the record too: a suspended IN or
 // OUT is finished by the next call.
-#define QUARN_GO_ON(completed, transfers)                                                         \
-  do {                                                                                            \
-    if (!(completed)) {                                                                           \
-      if (!(transfers)) m.working.nextPc = cursor.here + 1;                                       \
-      return m.control.stopCode;                                                                  \
-    }                                                                                             \
-    if (!FinishInstruction<kQuiet, transfers>(m, cursor)) return m.control.stopCode;             \
-    if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;       \
-    goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];                   \
+#define QUARN_GO_ON(completed, transfers, clocked)                                            \
+  do {                                                                                        \
+    if (!(completed)) {                                                                       \
+      if (!(transfers)) m.working.nextPc = cursor.here + 1;                                   \
+      return m.control.stopCode;                                                              \
+    }                                                                                         \
+    if (!FinishInstruction<kQuiet, transfers, clocked>(m, cursor)) return m.control.stopCode; \
+    if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;   \
+    goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];               \
   } while (false)
-#define QUARN_NEXT(completed) QUARN_GO_ON(completed, false)
-#define QUARN_TRANSFER(completed) QUARN_GO_ON(completed, true)
+#define QUARN_NEXT(completed) QUARN_GO_ON(completed, false, false)
+#define QUARN_CLOCKED(completed) QUARN_GO_ON(completed, false, true)
+#define QUARN_TRANSFER(completed) QUARN_GO_ON(completed, true, true)
 
   if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
   goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];
@@ -300,8 +304,8 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
   LAC: QUARN_NEXT(instructions::LAC(m));
   SAR: QUARN_NEXT(instructions::SAR(m));
   LAR: QUARN_NEXT(instructions::LAR(m));
-  IN: QUARN_NEXT(control::IN(m));
-  OUT: QUARN_NEXT(control::OUT(m));
+  IN: QUARN_CLOCKED(control::IN(m));
+  OUT: QUARN_CLOCKED(control::OUT(m));
   SACL: QUARN_NEXT(instructions::SACL(m));
   SACH: QUARN_NEXT(instructions::SACH(m));
   ADDH: QUARN_NEXT(instructions::ADDH(m));
@@ -311,7 +315,7 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
   SUBC: QUARN_NEXT(instructions::SUBC(m));
   ZALH: QUARN_NEXT(instructions::ZALH(m));
   ZALS: QUARN_NEXT(instructions::ZALS(m));
-  TBLR: QUARN_NEXT(control::TBLR(m));
+  TBLR: QUARN_CLOCKED(control::TBLR(m));
   MAR: QUARN_NEXT(instructions::MAR(m));
   DMOV: QUARN_NEXT(instructions::DMOV(m));
   LT: QUARN_NEXT(instructions::LT(m));
@@ -326,7 +330,7 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
   OR: QUARN_NEXT(instructions::OR(m));
   LST: QUARN_NEXT(instructions::LST(m));
   SST: QUARN_NEXT(instructions::SST(m));
-  TBLW: QUARN_NEXT(control::TBLW(m));
+  TBLW: QUARN_CLOCKED(control::TBLW(m));
   LACK: QUARN_NEXT(instructions::LACK(m));
   NOP: QUARN_NEXT(true);
   DINT: QUARN_NEXT(instructions::DINT(m));
@@ -340,8 +344,8 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
   PAC: QUARN_NEXT(instructions::PAC(m));
   APAC: QUARN_NEXT(instructions::APAC(m));
   SPAC: QUARN_NEXT(instructions::SPAC(m));
-  PUSH: QUARN_NEXT(control::PUSH(m));
-  POP: QUARN_NEXT(control::POP(m));
+  PUSH: QUARN_CLOCKED(control::PUSH(m));
+  POP: QUARN_CLOCKED(control::POP(m));
   MPYK: QUARN_NEXT(instructions::MPYK(m));
   BANZ: QUARN_TRANSFER(control::BANZ(m));
   BV: QUARN_TRANSFER(control::BV(m));
@@ -358,6 +362,7 @@ ILLEGAL:
   m.control.stopCode = kStopIllegalOpcode;
   return m.control.stopCode;
 #undef QUARN_TRANSFER
+#undef QUARN_CLOCKED
 #undef QUARN_NEXT
 #undef QUARN_GO_ON
 }
