@@ -29,25 +29,28 @@ inline void AddCycles(Machine& m, int32_t cycles) {
 }
 
 // ACC + V or ACC - V with overflow detection: outside the 32-bit range OV is set and the result
-// saturates (OVM = 1) or wraps (OVM = 0); within it, OV is left as it was.
-inline int32_t AccumulatorSum(Machine& m, int64_t trueResult) {
-  if (trueResult > std::numeric_limits<int32_t>::max()) [[unlikely]] {
-    RaiseError(m, kErrorAccOverflow);
-    return (m.control.ovm & 1) ? std::numeric_limits<int32_t>::max() : Wrap32(trueResult);
-  }
-  if (trueResult < std::numeric_limits<int32_t>::min()) [[unlikely]] {
-    RaiseError(m, kErrorAccOverflow);
-    return (m.control.ovm & 1) ? std::numeric_limits<int32_t>::min() : Wrap32(trueResult);
-  }
-  return static_cast<int32_t>(trueResult);
+// saturates (OVM = 1) or wraps (OVM = 0); within it, OV is left as it was. `above` tells which end
+// of the range the true result left.
+inline int32_t AccumulatorOverflow(Machine& m, int32_t wrapped, bool above) {
+  RaiseError(m, kErrorAccOverflow);
+  if ((m.control.ovm & 1) == 0) return wrapped;
+  return above ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
 }
 
+// The processor's own overflow flag decides, as the host's does here: the sum wraps exactly when the
+// true result leaves the range, upwards when V was positive.
 inline int32_t AddToAccumulator(Machine& m, int32_t accumulator, int32_t value) {
-  return AccumulatorSum(m, static_cast<int64_t>(accumulator) + value);
+  int32_t sum = 0;
+  if (__builtin_add_overflow(accumulator, value, &sum)) [[unlikely]] return AccumulatorOverflow(m, sum, value > 0);
+  return sum;
 }
 
 inline int32_t SubtractFromAccumulator(Machine& m, int32_t accumulator, int32_t value) {
-  return AccumulatorSum(m, static_cast<int64_t>(accumulator) - value);
+  int32_t difference = 0;
+  if (__builtin_sub_overflow(accumulator, value, &difference)) [[unlikely]] {
+    return AccumulatorOverflow(m, difference, value < 0);
+  }
+  return difference;
 }
 
 inline int32_t SignExtend16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
