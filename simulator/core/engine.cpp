@@ -106,10 +106,10 @@ Cursor CursorOf(const Machine& m) {
 // The end of instruction of a watched run when the instruction raised no attention: no pending
 // stop, error flag, SUBC or wait, or transfer to itself. Only the watches themselves can stop it
 // here, in the order of the full end of instruction. Returns false when the run stops here.
-[[gnu::always_inline]] inline bool WatchedEndOfInstruction(Machine& m, Cursor& cursor) {
+[[gnu::always_inline]] inline bool WatchedEndOfInstruction(Machine& m, Cursor& cursor, int32_t nextPc) {
   const int32_t fetchStop = CheckFetch(m, cursor.here);
   if (m.trace.on) RecordTraceSample(m);
-  m.regs.pc = cursor.pc = m.working.nextPc;
+  m.regs.pc = cursor.pc = nextPc;
   m.regs.arp = m.working.nextArp;
   AddCycles(m, 1);
   if (fetchStop != 0) return false;
@@ -185,7 +185,7 @@ template <bool kQuiet>
 
 // The end of instruction, short or full; false when the run stops here. Only the instructions that
 // transfer control (`kTransfers`) set the next PC; for every other one it is the word after it, which
-// the quiet end takes in hand and the others find in the record. Likewise only those that take extra
+// the short ends take in hand and the full end finds in the record. Likewise only those that take extra
 // cycles (`kClocked`, which every transfer does) change the clock the quiet end has in hand.
 template <bool kQuiet, bool kTransfers, bool kClocked>
 [[gnu::always_inline]] inline bool FinishInstruction(Machine& m, Cursor& cursor) {
@@ -194,12 +194,12 @@ template <bool kQuiet, bool kTransfers, bool kClocked>
                           kClocked ? m.control.clk : cursor.clk);
     return true;
   }
-  if (!kTransfers) m.working.nextPc = cursor.here + 1;
   if (!kQuiet && m.working.attention == 0) [[likely]] {
-    if (!WatchedEndOfInstruction(m, cursor)) return false;
+    if (!WatchedEndOfInstruction(m, cursor, kTransfers ? m.working.nextPc : cursor.here + 1)) return false;
     KeepClockInRange(m);
     return true;
   }
+  if (!kTransfers) m.working.nextPc = cursor.here + 1;
   if (!EndOfInstruction(m)) return false;
   ClearAttention(m);
   KeepClockInRange(m);
