@@ -173,6 +173,8 @@ struct Breakpoints {
 // suspended IN or OUT can be finished by the next call.
 struct Working {
   int32_t pageBase = 0;     // DP * 128 as a suspended IN started; its address is formed with it
+  // Set by the instructions that transfer control; for the others the engine writes the word after
+  // them here only where it is read: by the full end of instruction and by a suspended IN or OUT.
   int32_t nextPc = 0;
   int32_t nextArp = 0;      // equal to ARP whenever an instruction starts
   int32_t pendingStop = 0;  // a check's stop code, acted on at the end of the instruction
