@@ -175,6 +175,28 @@ inline void IndexBreakpoints(Machine& m) {
 
 [[gnu::always_inline]] inline int32_t SelectedAuxiliary(const Machine& m) { return m.regs.arp & 1; }
 
+// What the low byte of an indirect opcode asks of the selected AR: a step of -1, 0 or +1, or one of
+// the two refusals, in the order they are tested (bad bits first).
+inline constexpr int8_t kStepBadIndirectBits = 2;
+inline constexpr int8_t kStepIncrementAndDecrement = 3;
+
+constexpr std::array<int8_t, 256> IndirectSteps() {
+  std::array<int8_t, 256> steps{};
+  for (int low = 0; low < 256; ++low) {
+    if (low & 0x46) {
+      steps[low] = kStepBadIndirectBits;
+    } else if ((low & 0x30) == 0x30) {
+      steps[low] = kStepIncrementAndDecrement;
+    } else {
+      steps[low] = static_cast<int8_t>(((low >> 5) & 1) - ((low >> 4) & 1));
+    }
+  }
+  return steps;
+}
+
+// Looked up rather than worked out: most instructions of a signal-processing loop address indirectly.
+inline constexpr std::array<int8_t, 256> kIndirectSteps = IndirectSteps();
+
 // Forms the operand address of the current opcode. Direct addressing adds `pageBase` to bits 6 to 0;
 // indirect addressing takes the selected AR's low 8 bits and steps its 9-bit counter, whose carry and
 // borrow set the AR error flags but never reach bits 15 to 9. Returns false, with the stop code set,
@@ -186,15 +208,11 @@ inline void IndexBreakpoints(Machine& m) {
     return true;
   }
   if ((opcode & 0x08) == 0) m.working.nextArp = opcode & 1;
-  if (opcode & 0x46) [[unlikely]] {
-    m.control.stopCode = kStopBadIndirectBits;
+  const int32_t step = kIndirectSteps[opcode & 0xFF];
+  if (step > 1) [[unlikely]] {
+    m.control.stopCode = step == kStepBadIndirectBits ? kStopBadIndirectBits : kStopIncrementAndDecrement;
     return false;
   }
-  if ((opcode & 0x30) == 0x30) [[unlikely]] {
-    m.control.stopCode = kStopIncrementAndDecrement;
-    return false;
-  }
-  const int32_t step = ((opcode >> 5) & 1) - ((opcode >> 4) & 1);
   int32_t& auxiliary = m.regs.ar[SelectedAuxiliary(m)];
   address = auxiliary & 0xFF;
   if (step != 0) {
