@@ -7,8 +7,6 @@ namespace quarn {
 namespace {
 
 constexpr std::string_view kBanner = "QUARN FAMILY MACRO ASSEMBLER   PC2.1 84.107";
-const Name kMacroKeyword = MakeName("$MACRO");
-const Name kEndKeyword = MakeName("$END");
 
 bool OpenOutputs(Assembler& as) {
   IoError error;
@@ -91,15 +89,7 @@ void ProcessStatement(Assembler& as) {
   ScanFields(as);
   const Token& opcode = as.token;
   bool named = opcode.kind == TokenKind::Symbol;
-  if (as.definitionOpen) {
-    if (named && opcode.name == kEndKeyword) as.definitionOpen = false;
-    return;
-  }
-  if (named && opcode.name == kMacroKeyword) {
-    // Until the macro language stores definitions, a definition is read past and not assembled.
-    as.definitionOpen = true;
-    return;
-  }
+  if (TakeMacroDefinitionLine(as, opcode)) return;
   if (opcode.kind == TokenKind::Separator) {
     DefineLabel(as);
     as.form = ValueForm::Location;

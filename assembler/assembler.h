@@ -36,6 +36,7 @@ inline constexpr int kBuckets = 61;
 inline constexpr int kLineColumns = 60;
 inline constexpr int kSourceLevels = 11;
 inline constexpr int kMaxLineDiagnostics = 10;
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Shared by the opcode, symbol and macro tables.
 int NameHash(const Name& name);
@@ -257,24 +258,28 @@ struct Assembler {
   char lastErrorMarker = ' ';
 };
 
+inline const Section& SectionOf(const Assembler& as, int index) { return as.module.sections[index]; }
+
 // ---- assemble: the driver ----
 int RunAssembler(Assembler& as, std::string_view commandTail);
-bool ReadSourceLine(Assembler& as);  // the next line of the current level into the line buffer
-void LeaveEndedCopies(Assembler& as);
-bool SourceAtEnd(const Assembler& as);
 void ProcessStatement(Assembler& as);
 
-// ---- extern1: file names, source levels, work files ----
+// ---- file_names: the file-name dialogue ----
 void RunFileDialogue(Assembler& as, std::string_view commandTail);
 // False, with a message, when a file the run writes or deletes is the source or the other output.
 bool FilesAreDistinct(Assembler& as);
+
+// ---- source_stack: the source levels, the work-packet limit ----
+bool ReadSourceLine(Assembler& as);  // the next line of the current level into the line buffer
+void LeaveEndedCopies(Assembler& as);
+bool SourceAtEnd(const Assembler& as);
 bool OpenSourceLevel(Assembler& as, int level, std::string_view name);
 void CloseSourceLevel(Assembler& as, int level);
 bool IsAlreadyOpen(const Assembler& as, int level);  // the level's file is open below it
 void EnterPendingCopy(Assembler& as);
 bool RequestWorkPacket(Assembler& as, std::size_t length);
 
-// ---- general1: characters, tokens, fields ----
+// ---- scanner: characters, tokens, fields ----
 void StartLine(Assembler& as);
 void NextCharacter(Assembler& as);
 void NextToken(Assembler& as);
@@ -284,9 +289,12 @@ void SkipToComma(Assembler& as);
 bool ExpectOperand(Assembler& as);
 bool CanStartExpression(TokenKind kind);
 
-// ---- general2: expressions and symbols ----
+// ---- expressions ----
 Value EvaluateExpression(Assembler& as);
 void RecordDiagnostic(Assembler& as, Diagnostic code);
+bool IsPass2(const Assembler& as);
+
+// ---- symbols ----
 int FindSymbol(const SymbolTable& table, const Name& name);
 int InsertSymbol(SymbolTable& table, const Symbol& symbol);
 int LookUpSymbol(Assembler& as, const Name& name, bool asDefinition);
@@ -294,29 +302,34 @@ void DefineLabel(Assembler& as);
 void DeclareSymbol(Assembler& as, Directive directive, const Name& name);
 void ResetSymbols(SymbolTable& table);  // keeps only the predefined symbols
 void InsertPredefinedSymbols(SymbolTable& table);
-bool IsPass2(const Assembler& as);
 
-// ---- pass11 / pass22: module start and end, the summaries between the passes ----
+// ---- module_summary: pass 1's module frame, the summaries between the passes ----
 void ResetModule(Assembler& as);
 void ResetLocationState(Assembler& as);  // program section at 0, object output on, no COPY yet
 void EndModulePass1(Assembler& as);
-void StartModulePass2(Assembler& as);
-void EndModulePass2(Assembler& as);
 void WriteModuleSummary(Assembler& as);
 bool ReadModuleSummary(Assembler& as);
 
-// ---- instructions and directives ----
+// ---- pass2: pass 2's module frame ----
+void StartModulePass2(Assembler& as);
+void EndModulePass2(Assembler& as);
+
+// ---- encode: instructions ----
 void AssembleInstruction(Assembler& as, const OpcodeEntry& entry);
+
+// ---- directives ----
 void ProcessDirective(Assembler& as, Directive directive);
 int SelectSection(Assembler& as, SectionKind kind, const Name& name);
 void UpdateHighWater(Assembler& as);
 
-// ---- macro hooks: definitions and calls come with the macro language ----
+// ---- macro_define, macro_expand, macro_library: hooks for the macro language ----
+// True when the statement opens, closes or lies inside a macro definition: it is not assembled.
+bool TakeMacroDefinitionLine(Assembler& as, const Token& opcode);
 bool FindMacro(Assembler& as, const Name& name);
 bool LookUpLibraryMacro(Assembler& as, const Name& name);
 void DeclareLibrary(Assembler& as, std::string_view prefix);
 
-// ---- inter: the object writer and the listing ----
+// ---- object_writer ----
 void WriteObjectHeader(Assembler& as);
 void WriteItem(Assembler& as, char tag, std::uint16_t w1);
 void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2);
@@ -333,6 +346,7 @@ void MakeLoadAddressDue(Assembler& as);
 void WriteEndOfModule(Assembler& as);
 void CloseRecord(Assembler& as);
 
+// ---- listing ----
 void ListLine(Assembler& as, bool withSource, ValueForm form, std::uint16_t location,
               const Value& value);
 void ListDiagnostics(Assembler& as);

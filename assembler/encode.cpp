@@ -1,33 +1,10 @@
-// Pass 2's module frame (the start that writes the object header, the end that writes the trailer,
-// the undefined symbols and the summaries) and the encoding of every instruction class.
-#include <cstdio>
-
+// The encoding of every instruction class: the operand fields each class reads, their ranges and
+// diagnostics, and the object word (with its relocatable field) and listing lines of one
+// instruction. Only pass 2 comes here; pass 1 needs no more than the instruction's size.
 #include "assembler/assembler.h"
-#include "platform/clock.h"
 
 namespace quarn {
 namespace {
-
-void TwoDigits(char* out, int value) {
-  out[0] = static_cast<char>('0' + value / 10 % 10);
-  out[1] = static_cast<char>('0' + value % 10);
-}
-
-void TakeDateAndTime(Assembler& as) {
-  DateTime now = CurrentDateTime();
-  TwoDigits(&as.time[0], now.hour);
-  as.time[2] = ':';
-  TwoDigits(&as.time[3], now.minute);
-  as.time[5] = ':';
-  TwoDigits(&as.time[6], now.second);
-  TwoDigits(&as.date[0], now.month);
-  as.date[2] = '-';
-  TwoDigits(&as.date[3], now.day);
-  as.date[5] = '-';
-  TwoDigits(&as.date[6], now.year % 100);
-}
-
-// ---- operands ----
 
 struct Operands {
   std::uint16_t word = 0;
@@ -226,37 +203,6 @@ void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
   }
   as.selfListed = true;
   as.location = static_cast<std::uint16_t>(location + InstructionSize(entry));
-}
-
-void StartModulePass2(Assembler& as) {
-  if (!as.firstModule) {
-    ResetModule(as);
-    ReadModuleSummary(as);
-  }
-  ResetLocationState(as);
-  TakeDateAndTime(as);
-  as.listingOn = !as.module.options[kOptionN];
-  as.pageLines = 100;
-  as.subtitle.fill(' ');
-  as.levels[as.level].lineNumber = 0;
-  as.levels[as.level].marker = ' ';
-  as.errors = as.warnings = 0;
-  as.lastErrorLine = 0;
-  as.lastErrorMarker = ' ';
-  WriteObjectHeader(as);
-}
-
-void EndModulePass2(Assembler& as) {
-  WriteEndOfModule(as);
-  WriteUndefinedSymbols(as);
-  WriteSummaryLine(as);
-  if (as.module.options[kOptionX]) WriteCrossReference(as);
-  ResetSymbols(as.module.symbols);
-  char text[64];
-  std::snprintf(text, sizeof text, "%4d Error%s   %4d Warning%s", as.errors,
-                as.errors == 1 ? " " : "s", as.warnings, as.warnings == 1 ? " " : "s");
-  WriteLine(as.console, text);
-  if (as.errors > 0) as.anyErrors = true;
 }
 
 }  // namespace quarn

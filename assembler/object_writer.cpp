@@ -1,0 +1,243 @@
+// The object writer: tagged items packed into 80-column records, each closed by its checksum and
+// the identification columns (module identifier and sequence number); the module header with the
+// section, load and symbol items, and the trailer.
+#include <cstring>
+
+#include "assembler/assembler.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::string_view kCreator = "ASMQUARN  PC2.1 84.107";
+constexpr int kLastItemColumn = 66;
+
+void PutCharacter(Assembler& as, char c) {
+  as.record[as.recordColumn - 1] = c;
+  ++as.recordColumn;
+  as.checksum = static_cast<std::uint16_t>(as.checksum - static_cast<unsigned char>(c));
+}
+
+void PutWord(Assembler& as, std::uint16_t word) {
+  for (int shift = 12; shift >= 0; shift -= 4) PutCharacter(as, kHexDigits[(word >> shift) & 15]);
+}
+
+int ItemLength(char tag) {
+  switch (tag) {
+    case 'N': case 'E': case 'P': case '#': case '%': return 9;
+    case '!': case '&': return 13;
+    default: return 5;
+  }
+}
+
+void Reserve(Assembler& as, int length) {
+  if (as.recordColumn + length > kLastItemColumn + 1) CloseRecord(as);
+}
+
+// Columns 73 to 80: the identifier, with the sequence number written over its right end.
+void PutIdentification(Assembler& as) {
+  ++as.sequence;
+  for (int i = 0; i < 8; ++i) as.record[72 + i] = as.module.identifier[i];
+  unsigned number = as.sequence;
+  int column = 79;
+  do {
+    as.record[column--] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0 && column >= 72);
+  as.record[80] = '\n';
+  std::fwrite(as.record.data(), 1, 81, as.object.stream);
+}
+
+void WriteSymbolRecord(Assembler& as, const Symbol& symbol, const char* tags) {
+  if (symbol.absolute) {
+    WriteNamedItem(as, tags[0], symbol.value, symbol.name);
+  } else if (SectionOf(as, symbol.section).kind == SectionKind::Program) {
+    WriteNamedItem(as, tags[1], symbol.value, symbol.name);
+  } else {
+    WriteNamedItem(as, tags[2], symbol.value, symbol.name, SectionOf(as, symbol.section).number);
+  }
+}
+
+}  // namespace
+
+void CloseRecord(Assembler& as) {
+  as.checksum = static_cast<std::uint16_t>(as.checksum - '7');
+  as.record[as.recordColumn - 1] = '7';
+  std::uint16_t checksum = as.checksum;
+  for (int i = 0; i < 4; ++i) as.record[as.recordColumn + i] = kHexDigits[(checksum >> (12 - 4 * i)) & 15];
+  as.record[as.recordColumn + 4] = 'F';
+  for (int column = as.recordColumn + 6; column <= 72; ++column) as.record[column - 1] = ' ';
+  PutIdentification(as);
+  as.checksum = 0;
+  as.recordColumn = 1;
+}
+
+void WriteItem(Assembler& as, char tag, std::uint16_t w1) {
+  Reserve(as, ItemLength(tag));
+  PutCharacter(as, tag);
+  PutWord(as, w1);
+}
+
+void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2) {
+  Reserve(as, ItemLength(tag));
+  PutCharacter(as, tag);
+  PutWord(as, w1);
+  PutWord(as, w2);
+}
+
+void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2, std::uint16_t w3) {
+  Reserve(as, ItemLength(tag));
+  PutCharacter(as, tag);
+  PutWord(as, w1);
+  PutWord(as, w2);
+  PutWord(as, w3);
+}
+
+void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name) {
+  Reserve(as, 11);
+  PutCharacter(as, tag);
+  PutWord(as, word);
+  for (char c : name) PutCharacter(as, c);
+}
+
+void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name,
+                    std::uint16_t number) {
+  Reserve(as, 15);
+  PutCharacter(as, tag);
+  PutWord(as, word);
+  for (char c : name) PutCharacter(as, c);
+  PutWord(as, number);
+}
+
+void WriteObjectHeader(Assembler& as) {
+  Module& module = as.module;
+  as.checksum = 0;
+  as.recordColumn = 1;
+  as.sequence = 0;
+  as.nextReference = 0;
+  PutCharacter(as, 'K');
+  PutWord(as, module.sections[0].size);
+  for (char c : module.identifier) PutCharacter(as, c);
+  std::uint16_t commons = 0;
+  for (int index : module.sectionOrder) {
+    Section& section = module.sections[index];
+    if (section.kind == SectionKind::Data) {
+      section.number = 0;
+      WriteNamedItem(as, 'M', section.size, MakeName("$DATA"), 0);
+    } else if (section.kind == SectionKind::Common) {
+      section.number = ++commons;
+      WriteNamedItem(as, 'M', section.size, section.name, section.number);
+    }
+  }
+  for (Section& section : module.sections) section.size = 0;
+  for (const Name& name : module.loads) WriteNamedItem(as, 'U', 0, name);
+  for (int bucket = 0; bucket < kBuckets; ++bucket) {
+    for (int i = module.symbols.buckets[bucket]; i >= 0; i = module.symbols.symbols[i].next) {
+      Symbol& symbol = module.symbols.symbols[i];
+      if (symbol.kind == SymbolKind::External) {
+        WriteNamedItem(as, symbol.secondary ? 'V' : '4', 0, symbol.name);
+        symbol.referenceNumber = as.nextReference++;
+      } else if (symbol.kind == SymbolKind::Defined) {
+        if (module.options[kOptionS]) WriteSymbolRecord(as, symbol, "HGJ");
+        if (symbol.exported) WriteSymbolRecord(as, symbol, "65W");
+        symbol.exported = false;
+      }
+    }
+  }
+  as.loadAddressDue = true;
+}
+
+void WriteDataWord(Assembler& as, const Value& value) {
+  if (!as.objectEnabled) return;
+  auto word = static_cast<std::uint16_t>(value.value);
+  switch (value.relocation) {
+    case Relocation::Absolute:
+      WriteItem(as, 'B', word);
+      return;
+    case Relocation::External:
+      WriteItem(as, 'E', static_cast<std::uint16_t>(value.section), word);
+      return;
+    case Relocation::Relocatable:
+      break;
+  }
+  const Section& section = SectionOf(as, value.section);
+  switch (section.kind) {
+    case SectionKind::Program: WriteItem(as, 'C', word); return;
+    case SectionKind::Data: WriteItem(as, 'T', word); return;
+    case SectionKind::Common: WriteItem(as, 'N', word, section.number); return;
+  }
+}
+
+void WriteFieldWord(Assembler& as, std::uint16_t word, const Value& field, std::uint16_t mask) {
+  if (!as.objectEnabled) return;
+  switch (field.relocation) {
+    case Relocation::Absolute:
+      WriteItem(as, 'B', word);
+      return;
+    case Relocation::External:
+      WriteItem(as, '!', static_cast<std::uint16_t>(field.section), word, mask);
+      return;
+    case Relocation::Relocatable:
+      break;
+  }
+  const Section& section = SectionOf(as, field.section);
+  switch (section.kind) {
+    case SectionKind::Program: WriteItem(as, '%', word, mask); return;
+    case SectionKind::Data: WriteItem(as, '#', word, mask); return;
+    case SectionKind::Common: WriteItem(as, '&', word, section.number, mask); return;
+  }
+}
+
+void WriteByte(Assembler& as, std::uint8_t byte) {
+  if (!as.objectEnabled) return;
+  if (as.bytePending) {
+    as.bytePending = false;
+    WriteItem(as, 'B', static_cast<std::uint16_t>(as.pendingByte << 8 | byte));
+  } else {
+    as.pendingByte = byte;
+    as.bytePending = true;
+  }
+}
+
+void FlushByte(Assembler& as) {
+  if (!as.bytePending) return;
+  as.bytePending = false;
+  WriteItem(as, 'B', static_cast<std::uint16_t>(as.pendingByte << 8));
+}
+
+void WriteLoadAddressIfDue(Assembler& as) {
+  if (!as.objectEnabled || !as.loadAddressDue) return;
+  as.loadAddressDue = false;
+  if (as.absoluteMode) {
+    WriteItem(as, '9', as.location);
+    return;
+  }
+  const Section& section = SectionOf(as, as.currentSection);
+  switch (section.kind) {
+    case SectionKind::Program: WriteItem(as, 'A', as.location); return;
+    case SectionKind::Data: WriteItem(as, 'S', as.location); return;
+    case SectionKind::Common: WriteItem(as, 'P', as.location, section.number); return;
+  }
+}
+
+void MakeLoadAddressDue(Assembler& as) {
+  FlushByte(as);
+  as.loadAddressDue = true;
+}
+
+void WriteEndOfModule(Assembler& as) {
+  FlushByte(as);
+  CloseRecord(as);
+  std::string line = ":      ";
+  line.append(as.module.identifier.data(), 8);
+  line += "  ";
+  line.append(as.date.data(), 8);
+  line += "  ";
+  line.append(as.time.data(), 8);
+  line += "    ";
+  line += kCreator;
+  std::memcpy(as.record.data(), line.data(), line.size());
+  for (std::size_t column = line.size(); column < 72; ++column) as.record[column] = ' ';
+  PutIdentification(as);
+}
+
+}  // namespace quarn

@@ -1,0 +1,151 @@
+// The symbol table: 61 bucket chains that decide every output order, the open-addressed index
+// beside them for lookups, and the pass-1 and pass-2 rules for labels, DEF, REF and SREF.
+#include <cstring>
+
+#include "assembler/assembler.h"
+
+namespace quarn {
+namespace {
+
+std::uint64_t NameKey(const Name& name) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, name.data(), name.size());
+  return key;
+}
+
+std::size_t FirstSlot(const SymbolTable& table, const Name& name) {
+  return static_cast<std::size_t>((NameKey(name) * 0x9E3779B97F4A7C15ull) >> 32) &
+         (table.index.size() - 1);
+}
+
+}  // namespace
+
+int FindSymbol(const SymbolTable& table, const Name& name) {
+  if (table.index.empty()) return -1;
+  std::size_t mask = table.index.size() - 1;
+  for (std::size_t slot = FirstSlot(table, name);; slot = (slot + 1) & mask) {
+    int i = table.index[slot];
+    if (i < 0 || SameName(table.symbols[i].name, name)) return i;
+  }
+}
+
+void IndexSymbol(SymbolTable& table, int symbol) {
+  if ((table.symbols.size()) * 2 > table.index.size()) {
+    table.index.assign(table.index.empty() ? 64 : table.index.size() * 2, -1);
+    for (int i = 0; i < static_cast<int>(table.symbols.size()); ++i)
+      if (i != symbol) IndexSymbol(table, i);
+  }
+  std::size_t mask = table.index.size() - 1;
+  std::size_t slot = FirstSlot(table, table.symbols[symbol].name);
+  while (table.index[slot] >= 0) slot = (slot + 1) & mask;
+  table.index[slot] = symbol;
+}
+
+int InsertSymbol(SymbolTable& table, const Symbol& symbol) {
+  int bucket = NameHash(symbol.name);
+  table.symbols.push_back(symbol);
+  int index = static_cast<int>(table.symbols.size()) - 1;
+  table.symbols[index].next = table.buckets[bucket];
+  table.buckets[bucket] = index;
+  IndexSymbol(table, index);
+  return index;
+}
+
+void ResetSymbols(SymbolTable& table) {
+  table.symbols.clear();
+  table.references.clear();
+  table.buckets.fill(-1);
+  table.index.assign(64, -1);
+  InsertPredefinedSymbols(table);
+}
+
+int LookUpSymbol(Assembler& as, const Name& name, bool asDefinition) {
+  SymbolTable& table = as.module.symbols;
+  int index = FindSymbol(table, name);
+  if (!IsPass2(as)) return index;
+  if (index < 0) {
+    Symbol symbol;
+    symbol.name = name;
+    index = InsertSymbol(table, symbol);
+  }
+  Symbol& symbol = table.symbols[index];
+  if (as.module.options[kOptionX] && symbol.kind != SymbolKind::Predefined) {
+    const SourceLevel& source = as.levels[as.level];
+    table.references.push_back({source.marker, source.lineNumber, asDefinition, symbol.references});
+    symbol.references = static_cast<int>(table.references.size()) - 1;
+  }
+  return index;
+}
+
+void DefineLabel(Assembler& as) {
+  if (!as.hasLabel || as.labelConsumed) return;
+  as.labelConsumed = true;
+  SymbolTable& table = as.module.symbols;
+  if (!IsPass2(as)) {
+    int index = FindSymbol(table, as.label);
+    if (index < 0) {
+      Symbol symbol;
+      symbol.name = as.label;
+      index = InsertSymbol(table, symbol);
+    } else if (table.symbols[index].kind != SymbolKind::Undefined) {
+      return;
+    }
+    Symbol& symbol = table.symbols[index];
+    symbol.kind = SymbolKind::Defined;
+    symbol.value = as.location;
+    symbol.absolute = as.absoluteMode;
+    symbol.section = as.currentSection;
+    symbol.isUnsigned = true;
+    return;
+  }
+  Symbol& symbol = table.symbols[LookUpSymbol(as, as.label, true)];
+  if (symbol.kind != SymbolKind::Defined) {
+    RecordDiagnostic(as, kRefAndDef);
+    return;
+  }
+  if (symbol.definedInPass2) {
+    RecordDiagnostic(as, kDuplicateDefinition);
+    return;
+  }
+  if (symbol.value != as.location || symbol.absolute != as.absoluteMode ||
+      (!as.absoluteMode && symbol.section != as.currentSection))
+    RecordDiagnostic(as, kPassConflict);
+  symbol.definedInPass2 = true;
+}
+
+void DeclareSymbol(Assembler& as, Directive directive, const Name& name) {
+  SymbolTable& table = as.module.symbols;
+  bool secondary = directive == Directive::SREF;
+  if (!IsPass2(as)) {
+    int index = FindSymbol(table, name);
+    if (index < 0) {
+      Symbol symbol;
+      symbol.name = name;
+      if (directive == Directive::DEF) {
+        symbol.exported = true;
+      } else {
+        symbol.kind = SymbolKind::External;
+        symbol.secondary = secondary;
+      }
+      InsertSymbol(table, symbol);
+      return;
+    }
+    Symbol& symbol = table.symbols[index];
+    if (directive == Directive::DEF) {
+      if (symbol.kind == SymbolKind::Defined) symbol.exported = true;
+    } else if (symbol.kind == SymbolKind::Undefined || symbol.kind == SymbolKind::External) {
+      symbol.kind = SymbolKind::External;
+      symbol.secondary = secondary;
+    }
+    return;
+  }
+  Symbol& symbol = table.symbols[LookUpSymbol(as, name, directive != Directive::DEF)];
+  if (directive == Directive::DEF) {
+    if (symbol.kind == SymbolKind::External) RecordDiagnostic(as, kRefAndDef);
+    if (symbol.kind == SymbolKind::Undefined) RecordDiagnostic(as, kUndefinedSymbol);
+  } else if (symbol.kind != SymbolKind::External) {
+    RecordDiagnostic(as, kRefAndDef);
+  }
+}
+
+}  // namespace quarn
