@@ -12,6 +12,7 @@ struct Operands {
   Value field;                 // its expression, for the relocation of the record
   std::uint16_t mask = 0;
   Value last;                  // the operand expression evaluated last, for the listing mark
+  Value secondWord;            // a branch's address
 };
 
 Value Evaluate(Assembler& as, Operands& operands) {
@@ -19,7 +20,7 @@ Value Evaluate(Assembler& as, Operands& operands) {
   return operands.last;
 }
 
-// The memory operand of classes 1, 3, 4, 5 and 6; true when it is indirect.
+// The memory operand (mem or ind) of the memory classes; true when it is indirect.
 bool ReadMemoryOperand(Assembler& as, Operands& operands) {
   if (as.token.kind == TokenKind::Times) {
     std::uint16_t bits = 0x88;  // indirect, no next pointer yet
@@ -100,70 +101,97 @@ void ReadFieldConstant(Assembler& as, Operands& operands, int low, int high, std
   operands.word |= static_cast<std::uint16_t>(value.value & mask);
 }
 
-void ReadOperands(Assembler& as, const OpcodeEntry& entry, Operands& operands, Value& address) {
-  switch (entry.instructionClass) {
-    case 1:
-      if (ReadMemoryOperand(as, operands)) ReadNextPointer(as, operands);
-      return;
-    case 2:
-      address = Evaluate(as, operands);
-      return;
-    case 3: {
-      bool indirect = ReadMemoryOperand(as, operands);
-      if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
-      Value shift = Evaluate(as, operands);
-      bool isHigh = entry.opcode == 0x5800;
-      if (shift.relocation != Relocation::Absolute) {
-        RecordDiagnostic(as, kInvalidExpression);
-      } else if (shift.value == 0 || (isHigh && (shift.value == 1 || shift.value == 4))) {
-        operands.word |= static_cast<std::uint16_t>(shift.value << 8);
-      } else {
-        RecordDiagnostic(as, kIllegalShiftCount);
-      }
-      if (indirect) ReadNextPointer(as, operands);
-      return;
-    }
-    case 4: {
-      bool indirect = ReadMemoryOperand(as, operands);
-      if (!ExpectOperand(as)) return;
-      operands.word |= static_cast<std::uint16_t>(ReadRangedConstant(as, operands, 0, 7) << 8);
-      if (indirect) ReadNextPointer(as, operands);
-      return;
-    }
-    case 5: {
-      operands.word |= static_cast<std::uint16_t>(ReadRegister(as, operands) << 8);
-      if (!ExpectOperand(as)) return;
-      if (ReadMemoryOperand(as, operands)) ReadNextPointer(as, operands);
-      return;
-    }
-    case 6: {
-      bool indirect = ReadMemoryOperand(as, operands);
-      if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
-      operands.word |= static_cast<std::uint16_t>(ReadRangedConstant(as, operands, 0, 15) << 8);
-      if (indirect) ReadNextPointer(as, operands);
-      return;
-    }
-    case 7:
-      operands.word |= static_cast<std::uint16_t>(ReadRegister(as, operands) << 8);
-      if (as.token.kind != TokenKind::Comma) RecordDiagnostic(as, kCommaMissing);
-      NextToken(as);
-      ReadFieldConstant(as, operands, 0, 255, 0x00FF);
-      return;
-    case 8:
-      ReadFieldConstant(as, operands, -4096, 4095, 0x1FFF);
-      return;
-    case 9:
-      if (entry.opcode == 0x6E00) {
-        operands.word |= ReadRangedConstant(as, operands, 0, 1);
-      } else {
-        ReadFieldConstant(as, operands, 0, 255, 0x00FF);
-      }
-      return;
-    case 10:
-      operands.word |= static_cast<std::uint16_t>(0x80 | ReadRangedConstant(as, operands, 0, 1));
-      return;
-    default:
-      return;
+// ---- one reader per operand class ----
+
+// ADDH, AND, LT, MAR, ...: mem, or ind [,p].
+void ReadMemory(Assembler& as, const OpcodeEntry&, Operands& operands) {
+  if (ReadMemoryOperand(as, operands)) ReadNextPointer(as, operands);
+}
+
+// B, BANZ, CALL, ...: the address is the second word, with its own relocation.
+void ReadBranch(Assembler& as, const OpcodeEntry&, Operands& operands) {
+  operands.secondWord = Evaluate(as, operands);
+}
+
+// SACH, SACL: mem [,shift] or ind [,shift [,p]]; only the high-word store may shift.
+void ReadStoreShift(Assembler& as, const OpcodeEntry& entry, Operands& operands) {
+  bool indirect = ReadMemoryOperand(as, operands);
+  if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
+  Value shift = Evaluate(as, operands);
+  bool isHigh = entry.opcode == kStoreHighOpcode;
+  if (shift.relocation != Relocation::Absolute) {
+    RecordDiagnostic(as, kInvalidExpression);
+  } else if (shift.value == 0 || (isHigh && (shift.value == 1 || shift.value == 4))) {
+    operands.word |= static_cast<std::uint16_t>(shift.value << 8);
+  } else {
+    RecordDiagnostic(as, kIllegalShiftCount);
+  }
+  if (indirect) ReadNextPointer(as, operands);
+}
+
+// IN, OUT: mem ,port or ind ,port [,p].
+void ReadMemoryPort(Assembler& as, const OpcodeEntry&, Operands& operands) {
+  bool indirect = ReadMemoryOperand(as, operands);
+  if (!ExpectOperand(as)) return;
+  operands.word |= static_cast<std::uint16_t>(ReadRangedConstant(as, operands, 0, 7) << 8);
+  if (indirect) ReadNextPointer(as, operands);
+}
+
+// LAR, SAR: ar ,mem or ar ,ind [,p].
+void ReadAuxiliaryMemory(Assembler& as, const OpcodeEntry&, Operands& operands) {
+  operands.word |= static_cast<std::uint16_t>(ReadRegister(as, operands) << 8);
+  if (!ExpectOperand(as)) return;
+  if (ReadMemoryOperand(as, operands)) ReadNextPointer(as, operands);
+}
+
+// ADD, LAC, SUB: mem [,shift] or ind [,shift [,p]].
+void ReadShiftedMemory(Assembler& as, const OpcodeEntry&, Operands& operands) {
+  bool indirect = ReadMemoryOperand(as, operands);
+  if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
+  operands.word |= static_cast<std::uint16_t>(ReadRangedConstant(as, operands, 0, 15) << 8);
+  if (indirect) ReadNextPointer(as, operands);
+}
+
+// LARK: ar ,constant.
+void ReadAuxiliaryConstant(Assembler& as, const OpcodeEntry&, Operands& operands) {
+  operands.word |= static_cast<std::uint16_t>(ReadRegister(as, operands) << 8);
+  if (as.token.kind != TokenKind::Comma) RecordDiagnostic(as, kCommaMissing);
+  NextToken(as);
+  ReadFieldConstant(as, operands, 0, 255, 0x00FF);
+}
+
+// MPYK: a 13-bit signed constant.
+void ReadMultiplyConstant(Assembler& as, const OpcodeEntry&, Operands& operands) {
+  ReadFieldConstant(as, operands, -4096, 4095, 0x1FFF);
+}
+
+// LACK, LDPK: a byte constant; the data page is absolute and 0 or 1.
+void ReadLoadConstant(Assembler& as, const OpcodeEntry& entry, Operands& operands) {
+  if (entry.opcode == kLoadPageOpcode) {
+    operands.word |= ReadRangedConstant(as, operands, 0, 1);
+  } else {
+    ReadFieldConstant(as, operands, 0, 255, 0x00FF);
+  }
+}
+
+// LARP: 0 or 1, with bit 7 set, so that the word is that of MAR with an indirect operand.
+void ReadRegisterPointer(Assembler& as, const OpcodeEntry&, Operands& operands) {
+  operands.word |= static_cast<std::uint16_t>(0x80 | ReadRangedConstant(as, operands, 0, 1));
+}
+
+void ReadOperands(Assembler& as, const OpcodeEntry& entry, Operands& operands) {
+  switch (entry.operands) {
+    case OperandClass::None: return;
+    case OperandClass::Memory: ReadMemory(as, entry, operands); return;
+    case OperandClass::Branch: ReadBranch(as, entry, operands); return;
+    case OperandClass::StoreShift: ReadStoreShift(as, entry, operands); return;
+    case OperandClass::MemoryPort: ReadMemoryPort(as, entry, operands); return;
+    case OperandClass::AuxiliaryMemory: ReadAuxiliaryMemory(as, entry, operands); return;
+    case OperandClass::ShiftedMemory: ReadShiftedMemory(as, entry, operands); return;
+    case OperandClass::AuxiliaryConstant: ReadAuxiliaryConstant(as, entry, operands); return;
+    case OperandClass::MultiplyConstant: ReadMultiplyConstant(as, entry, operands); return;
+    case OperandClass::LoadConstant: ReadLoadConstant(as, entry, operands); return;
+    case OperandClass::RegisterPointer: ReadRegisterPointer(as, entry, operands); return;
   }
 }
 
@@ -176,10 +204,10 @@ void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
   if (as.token.kind != TokenKind::Separator) RecordDiagnostic(as, kBlankMissing);
   Operands operands;
   operands.word = entry.opcode;
-  Value address;
-  if (entry.instructionClass != 0) {
+  bool branch = entry.operands == OperandClass::Branch;
+  if (entry.operands != OperandClass::None) {
     NextToken(as);
-    ReadOperands(as, entry, operands, address);
+    ReadOperands(as, entry, operands);
     if (as.token.kind != TokenKind::Separator) RecordDiagnostic(as, kTrailingOperands);
   }
   if (operands.hasField) {
@@ -189,7 +217,7 @@ void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
     word.value = operands.word;
     WriteDataWord(as, word);
   }
-  if (entry.instructionClass == 2) WriteDataWord(as, address);
+  if (branch) WriteDataWord(as, operands.secondWord);
 
   std::uint16_t location = as.location;
   if (as.listingOn || as.diagnosticCount > 0) {
@@ -198,8 +226,9 @@ void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
     Value shown = operands.last;
     shown.value = operands.word;
     ListLine(as, true, ValueForm::LocationWord, location, shown);
-    if (entry.instructionClass == 2)
-      ListLine(as, false, ValueForm::LocationWord, static_cast<std::uint16_t>(location + 1), address);
+    if (branch)
+      ListLine(as, false, ValueForm::LocationWord, static_cast<std::uint16_t>(location + 1),
+               operands.secondWord);
   }
   as.selfListed = true;
   as.location = static_cast<std::uint16_t>(location + InstructionSize(entry));

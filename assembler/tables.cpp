@@ -37,34 +37,70 @@ constexpr const char* kDirectiveNames[] = {
     "PSEG", "PEND", "TITL", "IDT",  "LIST", "UNL", "PAGE", "DATA", "TEXT",
     "EQU",  "DEF",  "REF",  "SREF", "LOAD", "END", "COPY", "OPTION", "MLIB"};
 
-struct Instruction {
-  const char* name;
-  std::uint16_t opcode;
-  std::uint8_t instructionClass;
-};
+using enum OperandClass;
 
-constexpr Instruction kInstructions[] = {
-    {"ABS", 0x7F88, 0},  {"APAC", 0x7F8F, 0}, {"CALA", 0x7F8C, 0}, {"DINT", 0x7F81, 0},
-    {"EINT", 0x7F82, 0}, {"NOP", 0x7F80, 0},  {"PAC", 0x7F8E, 0},  {"ROVM", 0x7F8A, 0},
-    {"RET", 0x7F8D, 0},  {"SOVM", 0x7F8B, 0}, {"SPAC", 0x7F90, 0}, {"ZAC", 0x7F89, 0},
-    {"PUSH", 0x7F9C, 0}, {"POP", 0x7F9D, 0},
-    {"ADDH", 0x6000, 1}, {"ADDS", 0x6100, 1}, {"AND", 0x7900, 1},  {"DMOV", 0x6900, 1},
-    {"XOR", 0x7800, 1},  {"LDP", 0x6F00, 1},  {"LST", 0x7B00, 1},  {"LT", 0x6A00, 1},
-    {"LTA", 0x6C00, 1},  {"LTD", 0x6B00, 1},  {"MAR", 0x6800, 1},  {"MPY", 0x6D00, 1},
-    {"OR", 0x7A00, 1},   {"SST", 0x7C00, 1},  {"SUBC", 0x6400, 1}, {"SUBH", 0x6200, 1},
-    {"SUBS", 0x6300, 1}, {"TBLR", 0x6700, 1}, {"TBLW", 0x7D00, 1}, {"ZALH", 0x6500, 1},
-    {"ZALS", 0x6600, 1},
-    {"B", 0xF900, 2},    {"BANZ", 0xF400, 2}, {"BGEZ", 0xFD00, 2}, {"BGZ", 0xFC00, 2},
-    {"BIOZ", 0xF600, 2}, {"BLZ", 0xFA00, 2},  {"BLEZ", 0xFB00, 2}, {"BNZ", 0xFE00, 2},
-    {"BV", 0xF500, 2},   {"BZ", 0xFF00, 2},   {"CALL", 0xF800, 2},
-    {"SACH", 0x5800, 3}, {"SACL", 0x5000, 3},
-    {"IN", 0x4000, 4},   {"OUT", 0x4800, 4},
-    {"LAR", 0x3800, 5},  {"SAR", 0x3000, 5},
-    {"ADD", 0x0000, 6},  {"LAC", 0x2000, 6},  {"SUB", 0x1000, 6},
-    {"LARK", 0x7000, 7},
-    {"MPYK", 0x8000, 8},
-    {"LACK", 0x7E00, 9}, {"LDPK", 0x6E00, 9},
-    {"LARP", 0x6800, 10},
+// In the order of insertion, after the directives.
+constexpr InstructionRow kInstructions[] = {
+    {"ABS", 0x7F88, None},
+    {"APAC", 0x7F8F, None},
+    {"CALA", 0x7F8C, None},
+    {"DINT", 0x7F81, None},
+    {"EINT", 0x7F82, None},
+    {"NOP", 0x7F80, None},
+    {"PAC", 0x7F8E, None},
+    {"ROVM", 0x7F8A, None},
+    {"RET", 0x7F8D, None},
+    {"SOVM", 0x7F8B, None},
+    {"SPAC", 0x7F90, None},
+    {"ZAC", 0x7F89, None},
+    {"PUSH", 0x7F9C, None},
+    {"POP", 0x7F9D, None},
+    {"ADDH", 0x6000, Memory},
+    {"ADDS", 0x6100, Memory},
+    {"AND", 0x7900, Memory},
+    {"DMOV", 0x6900, Memory},
+    {"XOR", 0x7800, Memory},
+    {"LDP", 0x6F00, Memory},
+    {"LST", 0x7B00, Memory},
+    {"LT", 0x6A00, Memory},
+    {"LTA", 0x6C00, Memory},
+    {"LTD", 0x6B00, Memory},
+    {"MAR", 0x6800, Memory},
+    {"MPY", 0x6D00, Memory},
+    {"OR", 0x7A00, Memory},
+    {"SST", 0x7C00, Memory},
+    {"SUBC", 0x6400, Memory},
+    {"SUBH", 0x6200, Memory},
+    {"SUBS", 0x6300, Memory},
+    {"TBLR", 0x6700, Memory},
+    {"TBLW", 0x7D00, Memory},
+    {"ZALH", 0x6500, Memory},
+    {"ZALS", 0x6600, Memory},
+    {"B", 0xF900, Branch},
+    {"BANZ", 0xF400, Branch},
+    {"BGEZ", 0xFD00, Branch},
+    {"BGZ", 0xFC00, Branch},
+    {"BIOZ", 0xF600, Branch},
+    {"BLZ", 0xFA00, Branch},
+    {"BLEZ", 0xFB00, Branch},
+    {"BNZ", 0xFE00, Branch},
+    {"BV", 0xF500, Branch},
+    {"BZ", 0xFF00, Branch},
+    {"CALL", 0xF800, Branch},
+    {"SACH", kStoreHighOpcode, StoreShift},
+    {"SACL", 0x5000, StoreShift},
+    {"IN", 0x4000, MemoryPort},
+    {"OUT", 0x4800, MemoryPort},
+    {"LAR", 0x3800, AuxiliaryMemory},
+    {"SAR", 0x3000, AuxiliaryMemory},
+    {"ADD", 0x0000, ShiftedMemory},
+    {"LAC", 0x2000, ShiftedMemory},
+    {"SUB", 0x1000, ShiftedMemory},
+    {"LARK", 0x7000, AuxiliaryConstant},
+    {"MPYK", 0x8000, MultiplyConstant},
+    {"LACK", 0x7E00, LoadConstant},
+    {"LDPK", kLoadPageOpcode, LoadConstant},
+    {"LARP", 0x6800, RegisterPointer},
 };
 
 void Insert(OpcodeTable& table, OpcodeEntry entry) {
@@ -102,11 +138,11 @@ void InsertDirectives(OpcodeTable& table) {
 }
 
 void InsertInstructions(OpcodeTable& table) {
-  for (const Instruction& instruction : kInstructions) {
+  for (const InstructionRow& row : kInstructions) {
     OpcodeEntry entry;
-    entry.name = MakeName(instruction.name);
-    entry.instructionClass = instruction.instructionClass;
-    entry.opcode = instruction.opcode;
+    entry.name = MakeName(row.mnemonic);
+    entry.operands = row.operands;
+    entry.opcode = row.opcode;
     Insert(table, entry);
   }
 }
@@ -125,7 +161,9 @@ const OpcodeEntry* LookUpOpcode(const OpcodeTable& table, const Name& name) {
   return nullptr;
 }
 
-int InstructionSize(const OpcodeEntry& entry) { return entry.instructionClass == 2 ? 2 : 1; }
+int InstructionSize(const OpcodeEntry& entry) {
+  return entry.operands == OperandClass::Branch ? 2 : 1;
+}
 
 void InsertPredefinedSymbols(SymbolTable& table) {
   constexpr const char* kNames[] = {"PA0", "PA1", "PA2", "PA3", "PA4",
