@@ -4,38 +4,16 @@
 #include <filesystem>
 
 #include "assembler/assembler.h"
+#include "platform/file_dialogue.h"
 
 namespace quarn {
 namespace {
 
-constexpr std::size_t kNameLimit = 255;
-constexpr char kEndOfText = 0;
-
-struct FileEntry {
-  std::string_view prompt;
-  std::string name;
-  std::string extension;
-};
-
-// One token of the dialogue text: blanks skipped, letters upper-cased, up to a blank, ",", "." or
-// ";". The token and the character that stopped it leave the text.
-std::string TakeToken(std::string& text, char& delimiter) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  std::string token;
-  delimiter = kEndOfText;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == ' ' || c == '\t' || c == ',' || c == '.' || c == ';') {
-      delimiter = c;
-      ++i;
-      break;
-    }
-    if (token.size() < kNameLimit) token += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  }
-  text.erase(0, i);
-  return token;
-}
+// Names are kept to 255 characters; a tab separates names as a blank does, as in statements.
+constexpr DialogueRules kRules = {.tabIsBlank = true, .nameLimit = 255};
+constexpr DialogueFile kFiles[3] = {{"Source File", "NUL", "ASM"},
+                                    {"Listing File", "NUL", "LST"},
+                                    {"Object File", "NUL", "MPO"}};
 
 // The host file a name reaches, with links and "." resolved, so that two spellings of one file
 // compare equal.
@@ -49,13 +27,13 @@ std::string HostFile(const std::string& hostPath) {
 
 bool FilesAreDistinct(Assembler& as) {
   struct Named {
-    const char* prompt;
+    std::string_view prompt;
     const std::string& name;
     bool output;
   };
-  const Named files[3] = {{"Source File", as.sourceName, false},
-                          {"Listing File", as.listingName, true},
-                          {"Object File", as.objectName, true}};
+  const Named files[3] = {{kFiles[0].prompt, as.sourceName, false},
+                          {kFiles[1].prompt, as.listingName, true},
+                          {kFiles[2].prompt, as.objectName, true}};
   std::string host[3];
   for (int i = 0; i < 3; ++i) {
     if (IsNullDevice(files[i].name)) continue;
@@ -76,7 +54,7 @@ bool FilesAreDistinct(Assembler& as) {
     for (int earlier = 0; earlier < later; ++earlier) {
       if (host[later].empty() || host[later] != host[earlier]) continue;
       WriteLine(as.console, std::string(files[later].prompt) + " " + files[later].name +
-                                " would overwrite the " + files[earlier].prompt);
+                                " would overwrite the " + std::string(files[earlier].prompt));
       return false;
     }
   }
@@ -84,49 +62,10 @@ bool FilesAreDistinct(Assembler& as) {
 }
 
 void RunFileDialogue(Assembler& as, std::string_view commandTail) {
-  FileEntry files[3] = {{"Source File", "NUL", "ASM"},
-                        {"Listing File", "NUL", "LST"},
-                        {"Object File", "NUL", "MPO"}};
-  std::string text(commandTail);
-  int i = 0, last = -1;
-  while (i < 3) {
-    char delimiter;
-    std::string token = TakeToken(text, delimiter);
-    if (!token.empty()) {
-      files[i].name = token;
-      if (delimiter == '.') {
-        files[i].extension = TakeToken(text, delimiter);
-      }
-      last = i++;
-      if (delimiter == ';') {
-        for (; i < 3; ++i) files[i].name = files[last].name;
-      }
-      continue;
-    }
-    if (delimiter == kEndOfText) {
-      const std::string& fallback = last >= 0 ? files[last].name : files[i].name;
-      WriteText(as.console, std::string(files[i].prompt) + " [" + fallback + "." +
-                                files[i].extension + "]: ");
-      std::optional<std::string> answer = ReadLine(as.console);
-      // At the end of the input every question takes its default, each on a line of its own.
-      if (!answer) WriteLine(as.console, "");
-      if (!answer || answer->empty()) {
-        files[i].name = fallback;
-        ++i;
-      } else {
-        text = *answer;
-      }
-    } else if (delimiter == ',') {
-      ++i;
-      last = -1;
-    } else {
-      WriteLine(as.console, std::string("invalid character encountered: ") + delimiter);
-      text.clear();
-    }
-  }
-  as.sourceName = files[0].name + "." + files[0].extension;
-  as.listingName = files[1].name + "." + files[1].extension;
-  as.objectName = files[2].name + "." + files[2].extension;
+  std::vector<std::string> names = FileNameDialogue(as.console, kFiles, kRules, commandTail);
+  as.sourceName = names[0];
+  as.listingName = names[1];
+  as.objectName = names[2];
 }
 
 }  // namespace quarn

@@ -1,93 +1,27 @@
 // The linker's frame: the three file names, opening the files, the order of the passes and the way
 // a run ends. The passes themselves live in their own units.
-#include <cctype>
-
 #include "linker/link.h"
+#include "platform/file_dialogue.h"
 
 namespace quarn {
 
 namespace {
 
-struct FileEntry {
-  std::string_view prompt;
-  std::string name;
-  std::string extension;
-};
-
-struct Token {
-  std::string text;
-  char terminator = 0;   // 0 is the end of the line
-};
-
-// Takes characters up to a blank, ",", "." or ";", upper-casing letters; the line keeps what follows.
-Token ScanToken(std::string& line) {
-  std::size_t at = 0;
-  while (at < line.size() && line[at] == ' ') ++at;
-  Token token;
-  while (at < line.size()) {
-    char c = line[at];
-    if (c == ' ' || c == ',' || c == '.' || c == ';') {
-      token.terminator = c;
-      ++at;
-      break;
-    }
-    token.text.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    ++at;
-  }
-  line.erase(0, at);
-  return token;
-}
+// The full names are kept to 80 characters; a tab is a character of a name.
+constexpr DialogueRules kRules = {.fullNameLimit = 80};
+constexpr DialogueFile kFiles[3] = {{"Control File", "NUL", "CTL"},
+                                    {"Map File", "NUL", "MAP"},
+                                    {"Load File", "NUL", "LOD"}};
 
 }  // namespace
 
 void PromptFileNames(Linker& ln, std::string_view commandTail) {
-  FileEntry entries[3] = {{"Control File", "NUL", "CTL"},
-                          {"Map File", "NUL", "MAP"},
-                          {"Load File", "NUL", "LOD"}};
   WriteLine(*ln.console, kLinkerBanner);
   // The platform's command tail already lacks the separator that followed the program name.
-  std::string line(commandTail);
-  int i = 0;
-  int last = -1;
-  while (i < 3) {
-    Token token = ScanToken(line);
-    if (!token.text.empty()) {
-      entries[i].name = token.text;
-      if (token.terminator == '.') {
-        Token extension = ScanToken(line);
-        entries[i].extension = extension.text;
-        token.terminator = extension.terminator;
-      }
-      last = i;
-      ++i;
-      if (token.terminator == ';') {
-        for (int rest = i; rest < 3; ++rest) entries[rest].name = entries[last].name;
-        break;
-      }
-    } else if (token.terminator == 0) {
-      const std::string& shown = last >= 0 ? entries[last].name : entries[i].name;
-      WriteText(*ln.console, std::string(entries[i].prompt) + " [" + shown + "." +
-                                 entries[i].extension + "]: ");
-      std::optional<std::string> reply = ReadLine(*ln.console);
-      // At the end of the input every default is taken; each prompt still ends its line.
-      if (!reply) WriteLine(*ln.console, "");
-      line = reply.value_or("");
-      // A reply of blanks is no name: scanning it finds the end again, and the entry is asked anew.
-      if (line.empty()) {
-        entries[i].name = shown;
-        ++i;
-      }
-    } else if (token.terminator == ',') {
-      ++i;
-      last = -1;
-    } else {
-      WriteLine(*ln.console, std::string("invalid character encountered: ") + token.terminator);
-      line.clear();
-    }
-  }
-  std::string* names[3] = {&ln.controlName, &ln.mapName, &ln.loadName};
-  for (int entry = 0; entry < 3; ++entry)
-    *names[entry] = (entries[entry].name + "." + entries[entry].extension).substr(0, 80);
+  std::vector<std::string> names = FileNameDialogue(*ln.console, kFiles, kRules, commandTail);
+  ln.controlName = names[0];
+  ln.mapName = names[1];
+  ln.loadName = names[2];
 }
 
 namespace {
