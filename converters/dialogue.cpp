@@ -16,8 +16,8 @@ bool AskName(Console& console, int row, std::string_view prompt, std::string_vie
   MoveTo(console, row, 1);
   WriteText(console, prompt);
   std::optional<std::string> line = ReadLine(console);
-  if (!line) {
-    WriteLine(console, "");
+  if (!line || line->empty()) {
+    if (!line) WriteLine(console, "");
     std::fprintf(stderr, "%.*s: no file name given\n", static_cast<int>(program.size()),
                  program.data());
     return false;
@@ -27,6 +27,12 @@ bool AskName(Console& console, int row, std::string_view prompt, std::string_vie
 }
 
 }  // namespace
+
+bool FinishOutput(OutputFile& output, bool converted, IoError& error) {
+  if (converted) return CommitOutput(output, error);
+  AbandonOutput(output);
+  return false;
+}
 
 bool GetConverterNames(Console& console, std::string_view program,
                        const std::vector<std::string>& arguments, ConverterNames& names) {
@@ -53,9 +59,8 @@ int RunConverter(Console& console, std::string_view program, const std::vector<s
                  Conversion convert) {
   ConverterNames names;
   if (!GetConverterNames(console, program, arguments, names)) return 1;
-  std::string output;
   IoError error;
-  if (!convert(names.input, output, error) || !WriteWholeFile(names.output, output, error)) {
+  if (!convert(names, error)) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
                  IoErrorText(error).c_str());
     return 1;

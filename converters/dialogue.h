@@ -21,11 +21,15 @@ struct ConverterNames {
 bool GetConverterNames(Console& console, std::string_view program,
                        const std::vector<std::string>& arguments, ConverterNames& names);
 
-// Turns the whole contents of an input file into the whole contents of the output.
-using Conversion = bool (*)(const std::string& inputName, std::string& output, IoError& error);
+// Opens the input, then creates the output and writes the conversion into it as it reads, so that an
+// input of any length costs one buffer; the output is committed only when the whole input converted.
+using Conversion = bool (*)(const ConverterNames& names, IoError& error);
 
-// A converter's run: the names, the conversion, then the output written whole. Nothing is written
-// when the input fails; every failure is one line on standard error and exit status 1.
+// Commits the output after a conversion that went through; abandons it otherwise.
+bool FinishOutput(OutputFile& output, bool converted, IoError& error);
+
+// A converter's run: the names, then the conversion. Nothing is written when the input fails; every
+// failure is one line on standard error and exit status 1.
 int RunConverter(Console& console, std::string_view program, const std::vector<std::string>& arguments,
                  Conversion convert);
 

@@ -1,5 +1,6 @@
 // Text samples, one per line, to a memory image of fixed-point words.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "converters/convert.h"
@@ -13,29 +14,37 @@ namespace {
 
 constexpr std::size_t kLineLength = 255;  // the rest of a longer line is skipped
 
+void PutWord(OutputFile& output, std::uint16_t word) {
+  std::putc(word & 0xFF, output.stream);
+  std::putc(word >> 8, output.stream);
+}
+
 // Reads every line as a sample. An empty file still gives one sample, 0, as an empty line would.
-bool ReadSamples(const std::string& name, std::string& image, IoError& error) {
+bool ConvertSamples(const ConverterNames& names, IoError& error) {
   TextReader reader;
-  if (!OpenText(reader, name, error)) return false;
+  if (!OpenText(reader, names.input, error)) return false;
+  OutputFile output;
+  if (!CreateOutput(output, names.output, error)) {
+    CloseText(reader);
+    return false;
+  }
   std::string_view line;
   std::size_t count = 0;
   while (NextLine(reader, line)) {
-    std::uint16_t word = SampleToWord(ParseSample(line.substr(0, kLineLength)));
-    image.push_back(static_cast<char>(word & 0xFF));
-    image.push_back(static_cast<char>(word >> 8));
+    PutWord(output, SampleToWord(ParseSample(line.substr(0, kLineLength))));
     ++count;
   }
   bool read = !reader.failed;
   if (!read) error = reader.error;
   CloseText(reader);
-  if (read && count == 0) image.assign(2, '\0');
-  return read;
+  if (read && count == 0) PutWord(output, 0);
+  return FinishOutput(output, read, error);
 }
 
 }  // namespace
 
 int RunTextToFixed(Console& console, const std::vector<std::string>& arguments) {
-  return RunConverter(console, "txt2fix", arguments, ReadSamples);
+  return RunConverter(console, "txt2fix", arguments, ConvertSamples);
 }
 
 }  // namespace quarn

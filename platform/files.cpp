@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/signals.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -82,6 +83,17 @@ std::string DirectoryPath(std::string_view dosName, std::string_view& last) {
   return path;
 }
 
+bool IsTheNullDevice(const struct stat& status) {
+  struct stat null;
+  return stat(kNullDevice, &null) == 0 && S_ISCHR(null.st_mode) && null.st_rdev == status.st_rdev;
+}
+
+void DropScratch(OutputFile& file) {
+  unlink(file.scratch.c_str());
+  ForgetOnSignal(file.signalSlot);
+  file.signalSlot = -1;
+}
+
 }  // namespace
 
 std::string IoErrorText(const IoError& error) { return error.file + ": " + error.reason; }
@@ -134,19 +146,31 @@ std::uint64_t FreeDiskSpace() {
   return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
 }
 
-bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& error) {
+bool OpenInput(std::string_view dosName, int& fd, IoError& error) {
   std::string path = ExistingPath(dosName);
-  int fd = open(path.c_str(), O_RDONLY);
+  fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = SystemError(dosName);
     return false;
   }
   struct stat status;
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    close(fd);
+  if (fstat(fd, &status) != 0) {
+    error = SystemError(dosName);
+  } else if (S_ISDIR(status.st_mode)) {
     error = {std::string(dosName), "Is a directory"};
-    return false;
+  } else if (S_ISCHR(status.st_mode) && !IsTheNullDevice(status)) {
+    error = {std::string(dosName), "not a regular file"};
+  } else {
+    return true;
   }
+  close(fd);
+  fd = -1;
+  return false;
+}
+
+bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& error) {
+  int fd;
+  if (!OpenInput(dosName, fd, error)) return false;
   contents.clear();
   char buffer[65536];
   for (;;) {
@@ -164,15 +188,39 @@ bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& err
   return true;
 }
 
+namespace {
+
+// A device, a FIFO or a socket cannot be replaced by a file without destroying it (as root,
+// /dev/full would become a plain file), so it is opened and written where it is.
+bool IsStreamTarget(const struct stat& status) {
+  return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISFIFO(status.st_mode) ||
+         S_ISSOCK(status.st_mode);
+}
+
+bool OpenInPlace(OutputFile& file, IoError& error) {
+  file.scratch.clear();
+  int fd = open(file.target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) file.stream = fdopen(fd, "wb");
+  if (file.stream == nullptr) {
+    error = SystemError(file.name);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
   file.name = std::string(dosName);
   file.target = CreationPath(dosName);
-  if (file.target == kNullDevice) {
-    file.scratch.clear();
-    file.stream = std::fopen(kNullDevice, "wb");
-    if (file.stream == nullptr) error = SystemError(dosName);
-    return file.stream != nullptr;
+  struct stat status;
+  bool exists = stat(file.target.c_str(), &status) == 0;  // through every link
+  if (exists && S_ISDIR(status.st_mode)) {
+    error = {file.name, "Is a directory"};
+    return false;
   }
+  if (exists && IsStreamTarget(status)) return OpenInPlace(file, error);
   // A link is written through: the file it names is replaced and the link stays.
   if (char* resolved = realpath(file.target.c_str(), nullptr)) {
     struct stat link;
@@ -182,20 +230,16 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
   std::size_t slash = file.target.rfind('/');
   std::string directory = slash == std::string::npos ? "" : file.target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? file.target : file.target.substr(slash + 1);
-  struct stat status;
-  if (stat(file.target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    error = {file.name, "Is a directory"};
-    return false;
-  }
   file.scratch = directory + "." + base + ".XXXXXX";
   int fd = mkstemp(file.scratch.data());
   if (fd < 0) {
     error = SystemError(dosName);
     return false;
   }
+  file.signalSlot = RemoveOnSignal(file.scratch);
   // A replaced file keeps its permissions; a new one gets what the user's umask allows.
   mode_t mode;
-  if (stat(file.target.c_str(), &status) == 0) {
+  if (exists) {
     mode = status.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
@@ -207,7 +251,7 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
   if (file.stream == nullptr) {
     error = SystemError(dosName);
     close(fd);
-    unlink(file.scratch.c_str());
+    DropScratch(file);
     return false;
   }
   return true;
@@ -226,14 +270,19 @@ bool CommitOutput(OutputFile& file, IoError& error) {
     written = false;
     error = SystemError(file.name);
   }
-  if (!written) unlink(file.scratch.c_str());
+  if (written) {
+    ForgetOnSignal(file.signalSlot);
+    file.signalSlot = -1;
+  } else {
+    DropScratch(file);
+  }
   return written;
 }
 
 void AbandonOutput(OutputFile& file) {
   if (file.stream != nullptr) std::fclose(file.stream);
   file.stream = nullptr;
-  if (!file.scratch.empty()) unlink(file.scratch.c_str());
+  if (!file.scratch.empty()) DropScratch(file);
 }
 
 bool WriteWholeFile(std::string_view dosName, std::string_view contents, IoError& error) {

@@ -36,17 +36,24 @@ std::optional<std::uint64_t> FileSize(std::string_view dosName);
 bool RemoveFile(std::string_view dosName);
 std::uint64_t FreeDiskSpace();  // bytes free in the current directory's file system
 
+// Opens an existing file for reading. Refused: a directory, and a character device other than the
+// null device, whose endless bytes (/dev/zero) no reader of the kit could come to the end of.
+bool OpenInput(std::string_view dosName, int& fd, IoError& error);
+
 // Reads a whole file of bytes.
 bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& error);
 
 // A file being written. The data goes to a hidden file beside the target, which takes the target's
 // place only when Commit succeeds: a failed or abandoned write never leaves a half-written file, and
-// the old file stays as it was.
+// the old file stays as it was; a signal that ends the run removes the hidden file. A target that is
+// a device, a FIFO or a socket (directly or through links) cannot be replaced, so it is written in
+// place, and its write errors are reported at Commit.
 struct OutputFile {
   std::string name;      // as the user gave it, for messages
   std::string target;    // host path
-  std::string scratch;   // host path of the file being written
+  std::string scratch;   // host path of the file being written; empty when written in place
   std::FILE* stream = nullptr;
+  int signalSlot = -1;   // the scratch file's entry in the signal cleanup table
 };
 
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error);

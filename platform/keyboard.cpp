@@ -5,7 +5,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <initializer_list>
+
+#include "platform/signals.h"
 
 namespace quarn {
 namespace {
@@ -19,22 +20,12 @@ void RestoreOnExit() {
   if (restoreDescriptor >= 0) tcsetattr(restoreDescriptor, TCSANOW, &restoreMode);
 }
 
-void RestoreAndResignal(int signal) {
-  RestoreOnExit();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
 void InstallRestorers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   std::atexit(RestoreOnExit);
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction action {};
-    sigaction(signal, nullptr, &action);
-    if (action.sa_handler == SIG_DFL) std::signal(signal, RestoreAndResignal);
-  }
+  RestoreOnSignal(RestoreOnExit);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "platform/textfile.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,15 +50,12 @@ bool ReadBlock(TextReader& reader) {
 bool OpenText(TextReader& reader, std::string_view dosName, IoError& error) {
   reader = TextReader{};
   reader.name = std::string(dosName);
-  std::string path = ExistingPath(dosName);
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    error = {reader.name, "Is a directory"};
-    return false;
-  }
-  reader.stream = std::fopen(path.c_str(), "rb");
+  int fd;
+  if (!OpenInput(dosName, fd, error)) return false;
+  reader.stream = fdopen(fd, "rb");
   if (reader.stream == nullptr) {
     error = SystemError(dosName);
+    close(fd);
     return false;
   }
   return true;

@@ -1,4 +1,5 @@
 #include "platform/worklock.h"
+#include "platform/signals.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +16,11 @@ bool LockWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error) 
   // A run that held the lock may have deleted the file meanwhile; then the lock we got is on a file
   // nobody will use, and we try again on the one the name now stands for.
   for (;;) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A work file this run makes is its own to remove if a signal ends the run.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool made = fd >= 0;
+    if (!made && errno == EEXIST) fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) continue;  // removed between the two opens
     if (fd < 0) {
       error = SystemError(dosName);
       return false;
@@ -31,6 +36,7 @@ bool LockWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error) 
     if (fstat(fd, &locked) == 0 && stat(path.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
         locked.st_dev == named.st_dev) {
       lock.fd = fd;
+      if (made) lock.signalSlot = RemoveOnSignal(path);
       return true;
     }
     close(fd);
@@ -38,6 +44,9 @@ bool LockWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error) 
 }
 
 void DeleteWorkFile(WorkFileLock& lock, std::string_view dosName) {
+  // Forgotten first: once the name is free, a file under it may be another run's.
+  ForgetOnSignal(lock.signalSlot);
+  lock.signalSlot = -1;
   RemoveFile(dosName);
   UnlockWorkFile(lock);
 }
@@ -45,6 +54,8 @@ void DeleteWorkFile(WorkFileLock& lock, std::string_view dosName) {
 void UnlockWorkFile(WorkFileLock& lock) {
   if (lock.fd >= 0) close(lock.fd);
   lock.fd = -1;
+  ForgetOnSignal(lock.signalSlot);
+  lock.signalSlot = -1;
 }
 
 }  // namespace quarn

@@ -11,6 +11,7 @@ namespace quarn {
 
 struct WorkFileLock {
   int fd = -1;
+  int signalSlot = -1;  // set when this run made the file: a signal then removes it
 };
 
 // Creates the work file if need be and locks it; the file may then be written and read by its name.

@@ -1,7 +1,10 @@
 // Both converters run whole, in a fresh folder, on small fixture files; in-process for the dialogue
 // and as built programs for what only the process shows (messages on stderr, exit status).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +135,45 @@ TEST_F(ConverterTest, ProgramsReportErrorsAndAnswerHelpAndVersion) {
   EXPECT_EQ(status_, 0);
   EXPECT_EQ(Spawn("txt2fix in.txt out.fix"), "");
   EXPECT_EQ(Bytes("out.fix"), std::string("\x00\x40", 2));
+}
+
+TEST_F(ConverterTest, EndlessDevicesAndBlankNamesAreRefused) {
+  EXPECT_EQ(Spawn("fix2txt /dev/zero z.txt"), "fix2txt: /dev/zero: not a regular file\n");
+  EXPECT_EQ(status_, 1);
+  EXPECT_EQ(Spawn("txt2fix /dev/zero z.fix"), "txt2fix: /dev/zero: not a regular file\n");
+  EXPECT_EQ(status_, 1);
+  EXPECT_FALSE(Exists("z.txt") || Exists("z.fix"));
+  EXPECT_EQ(Run(RunTextToFixed, {}, "\n\n"), "Enter input  filename : \n");
+  EXPECT_EQ(status_, 1);
+}
+
+TEST_F(ConverterTest, AnOutputDeviceIsWrittenAndItsFailureReported) {
+  Make("in.txt", "0.5\n");
+  EXPECT_EQ(Spawn("txt2fix in.txt /dev/full"), "txt2fix: /dev/full: No space left on device\n");
+  EXPECT_EQ(status_, 1);
+  EXPECT_EQ(Spawn("txt2fix in.txt /proc/self/fd/1"), "");
+  EXPECT_EQ(status_, 0);
+}
+
+// An input that never ends before much has passed (a FIFO fed by a writer) is converted as it
+// comes: the converter's memory stays that of one block, not of the whole input and its text.
+TEST_F(ConverterTest, AStreamIsConvertedInBoundedMemory) {
+  ASSERT_EQ(mkfifo("feed.fix", 0600), 0);
+  // The sanitizer's quarantine of freed blocks would otherwise count as the program's memory.
+  std::string command = "head -c 8000000 /dev/zero > feed.fix & ASAN_OPTIONS=quarantine_size_mb=4 " +
+                        std::string(QUARN_BINARY_DIR) + "/converters/fix2txt feed.fix NUL";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Held whole, the 8 MB of words and their 100 MB of text would pass this by far.
+  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes";
 }
 
 }  // namespace

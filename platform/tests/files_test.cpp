@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/worklock.h"
 #include "platform/tests/scratch_folder.h"
 
 namespace quarn {
@@ -87,6 +91,82 @@ TEST_F(FilesTest, FailuresNameTheFileAndTheReason) {
   EXPECT_EQ(IoErrorText(error), "FOLDER: Is a directory");
   EXPECT_FALSE(WriteWholeFile("nodir/x.txt", "x", error));
   EXPECT_EQ(IoErrorText(error), "nodir/x.txt: No such file or directory");
+}
+
+// A target that is not a plain file is written where it stands: replacing it would destroy a device
+// node or leave a reader of a FIFO with nothing.
+TEST_F(FilesTest, DevicesAndFifosAreWrittenInPlace) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  ASSERT_EQ(symlink("pipe", "link.fix"), 0);
+  int pair[2];
+  ASSERT_EQ(pipe(pair), 0);
+  std::string throughProc = "/proc/self/fd/" + std::to_string(pair[1]);
+  for (const std::string& target : {std::string("PIPE"), std::string("LINK.FIX"), throughProc}) {
+    int reader = target == throughProc ? pair[0] : open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    IoError error;
+    EXPECT_TRUE(WriteWholeFile(target, "words", error)) << target << ": " << error.reason;
+    char received[16] = {};
+    EXPECT_EQ(read(reader, received, sizeof received), 5) << target;
+    EXPECT_STREQ(received, "words");
+    if (reader != pair[0]) close(reader);
+  }
+  close(pair[0]);
+  close(pair[1]);
+  struct stat status;
+  ASSERT_EQ(lstat("pipe", &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 2"), 0);  // no scratch file beside them
+}
+
+TEST_F(FilesTest, AFullDeviceIsAWriteFailure) {
+  IoError error;
+  EXPECT_FALSE(WriteWholeFile("/dev/full", "x", error));
+  EXPECT_EQ(IoErrorText(error), "/dev/full: No space left on device");
+  struct stat status;
+  ASSERT_EQ(stat("/dev/full", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST_F(FilesTest, EndlessDevicesAreRefusedAsInput) {
+  int fd = -1;
+  IoError error;
+  EXPECT_FALSE(OpenInput("/dev/zero", fd, error));
+  EXPECT_EQ(IoErrorText(error), "/dev/zero: not a regular file");
+  EXPECT_TRUE(OpenInput("NUL.ASM", fd, error));  // the null device reads as an empty file
+  close(fd);
+  mkdir("folder", 0777);
+  EXPECT_FALSE(OpenInput("FOLDER", fd, error));
+  EXPECT_EQ(IoErrorText(error), "FOLDER: Is a directory");
+}
+
+// A signal in the middle of a run leaves neither the hidden file of an output nor a work file the
+// run made, keeps the old output, and the process still dies of the signal.
+TEST_F(FilesTest, ASignalRemovesScratchAndWorkFiles) {
+  Make("prog.lst", "old");
+  Make("$nlib.dat", "someone else's");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OutputFile listing;
+    IoError error;
+    WorkFileLock made, found;
+    if (!CreateOutput(listing, "PROG.LST", error) || !LockWorkFile(made, "$TEMP.DAT", error) ||
+        !LockWorkFile(found, "$NLIB.DAT", error))
+      _exit(3);
+    std::fputs("half a listing", listing.stream);
+    std::fflush(listing.stream);
+    raise(SIGTERM);
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(Contents("prog.lst"), "old");
+  EXPECT_FALSE(FileExists("$TEMP.DAT"));
+  EXPECT_EQ(Contents("$nlib.dat"), "someone else's");
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 2"), 0);
 }
 
 }  // namespace

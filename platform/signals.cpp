@@ -1,0 +1,82 @@
+#include "platform/signals.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+namespace quarn {
+namespace {
+
+// A run holds few scratch files at once (listing, object, map, load file, two work files); the table
+// is fixed so that the handler touches no allocator.
+constexpr int kSlots = 16;
+constexpr std::size_t kLongestPath = 4096;
+constexpr int kRestorers = 4;
+
+struct Slot {
+  std::atomic<bool> used{false};
+  char path[kLongestPath];
+};
+
+Slot slots[kSlots];
+void (*restorers[kRestorers])() = {};
+std::atomic<int> restorerCount{0};
+
+void CleanUpAndResignal(int signal) {
+  int count = restorerCount.load();
+  for (int i = 0; i < count; ++i) restorers[i]();
+  for (Slot& slot : slots)
+    if (slot.used.load()) unlink(slot.path);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void InstallHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    // A signal the user's shell set to be ignored (nohup) stays ignored.
+    if (current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = CleanUpAndResignal;
+    sigemptyset(&action.sa_mask);
+    for (int blocked : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, blocked);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+int RemoveOnSignal(const std::string& path) {
+  if (path.size() >= kLongestPath) return -1;
+  InstallHandlers();
+  for (int i = 0; i < kSlots; ++i) {
+    Slot& slot = slots[i];
+    if (slot.used.load()) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used.store(true);
+    return i;
+  }
+  return -1;
+}
+
+void ForgetOnSignal(int slot) {
+  if (slot >= 0 && slot < kSlots) slots[slot].used.store(false);
+}
+
+void RestoreOnSignal(void (*restore)()) {
+  InstallHandlers();
+  int count = restorerCount.load();
+  for (int i = 0; i < count; ++i)
+    if (restorers[i] == restore) return;
+  if (count == kRestorers) return;
+  restorers[count] = restore;
+  restorerCount.store(count + 1);
+}
+
+}  // namespace quarn

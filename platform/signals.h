@@ -1,0 +1,19 @@
+// What a program leaves behind when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it: the scratch files of
+// its outputs and the work files it made are removed, the terminal is put back, and the program then
+// dies of the signal as it would have, so that a shell or make sees the signal and not an exit.
+#pragma once
+
+#include <string>
+
+namespace quarn {
+
+// A path to remove if a signal ends the run. The slot is given back with ForgetOnSignal once the file
+// has been committed or removed by the program itself; -1 means the table was full (no cleanup).
+int RemoveOnSignal(const std::string& path);
+void ForgetOnSignal(int slot);
+
+// A function run first when a signal ends the run (terminal modes back); it must be
+// async-signal-safe. Registering one twice keeps one.
+void RestoreOnSignal(void (*restore)());
+
+}  // namespace quarn
