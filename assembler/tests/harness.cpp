@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "assembler/assembler.h"
+#include "platform/tests/console_capture.h"
 #include "platform/tests/scratch_folder.h"
 
 namespace quarn::testing {
@@ -50,18 +51,11 @@ Assembly Assemble(const std::string& source, const std::vector<std::pair<std::st
   setenv("SOURCE_DATE_EPOCH", "0", 1);
 
   Assembly run;
-  std::string keyboard = input;
-  char* output = nullptr;
-  std::size_t outputSize = 0;
+  ConsoleCapture keyboard(input);
   Assembler as;
-  as.console.in = keyboard.empty() ? std::fopen("/dev/null", "r")
-                                   : fmemopen(keyboard.data(), keyboard.size(), "r");
-  as.console.out = open_memstream(&output, &outputSize);
+  keyboard.Attach(as.console);
   run.status = RunAssembler(as, tail);
-  std::fclose(as.console.in);
-  std::fclose(as.console.out);
-  run.console.assign(output, outputSize);
-  std::free(output);
+  run.console = keyboard.Output();
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     std::string name = entry.path().filename().string();
     bool input = name == "t.asm";

@@ -7,6 +7,7 @@
 
 #include "assembler/assembler.h"
 #include "assembler/tests/harness.h"
+#include "platform/tests/console_capture.h"
 
 namespace quarn::testing {
 namespace {
@@ -235,17 +236,10 @@ TEST(AssemblerProgram, FileNameDialogue) {
   };
   for (const DialogueCase& c : cases) {
     Assembler as;
-    std::string input = c.input;
-    char* output = nullptr;
-    std::size_t size = 0;
-    as.console.in = input.empty() ? std::fopen("/dev/null", "r")
-                                  : fmemopen(input.data(), input.size(), "r");
-    as.console.out = open_memstream(&output, &size);
+    ConsoleCapture keyboard(c.input);
+    keyboard.Attach(as.console);
     RunFileDialogue(as, c.tail);
-    std::fclose(as.console.in);
-    std::fclose(as.console.out);
-    EXPECT_EQ(std::string(output, size), c.prompts) << c.tail;
-    std::free(output);
+    EXPECT_EQ(keyboard.Output(), c.prompts) << c.tail;
     EXPECT_EQ(as.sourceName, c.source) << c.tail;
     EXPECT_EQ(as.listingName, c.listing) << c.tail;
     EXPECT_EQ(as.objectName, c.object) << c.tail;
@@ -309,16 +303,13 @@ TEST(AssemblerProgram, OutputNamingTheSourceOrTheOtherOutputIsRefused) {
 
 TEST(AssemblerProgram, WorkPacketLimitIsFatal) {
   Assembler as;
-  char* output = nullptr;
-  std::size_t size = 0;
-  as.console.out = open_memstream(&output, &size);
+  ConsoleCapture console;
+  console.Attach(as.console);
   EXPECT_TRUE(RequestWorkPacket(as, 16384));
   EXPECT_FALSE(as.fatal);
   EXPECT_FALSE(RequestWorkPacket(as, 0x4001));
-  std::fclose(as.console.out);
-  EXPECT_EQ(std::string(output, size),
+  EXPECT_EQ(console.Output(),
             "ERROR IN NEW$ GETTING PACKET OF LENGTH 4001\nERROR DETECTED PROGRAM HALTED\n");
-  std::free(output);
   EXPECT_TRUE(as.fatal);
 }
 

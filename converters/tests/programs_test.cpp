@@ -12,6 +12,7 @@
 
 #include "converters/convert.h"
 #include "platform/files.h"
+#include "platform/tests/console_capture.h"
 #include "platform/tests/scratch_folder.h"
 
 namespace quarn {
@@ -26,17 +27,9 @@ class ConverterTest : public ::testing::Test {
   // Runs a converter with console input `typed`; returns the console transcript.
   std::string Run(int (*program)(Console&, const std::vector<std::string>&),
                   std::vector<std::string> arguments, std::string typed = "") {
-    char* output = nullptr;
-    std::size_t size = 0;
-    Console console;
-    console.in = typed.empty() ? std::fopen("/dev/null", "r") : fmemopen(typed.data(), typed.size(), "r");
-    console.out = open_memstream(&output, &size);
-    status_ = program(console, arguments);
-    std::fclose(console.in);
-    std::fclose(console.out);
-    std::string transcript(output, size);
-    std::free(output);
-    return transcript;
+    testing::ConsoleCapture capture(typed);
+    status_ = program(capture.console, arguments);
+    return capture.Output();
   }
 
   // Runs a built program with its output in files; returns what it wrote on stderr.

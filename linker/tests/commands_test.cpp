@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "linker/tests/linker_test_util.h"
+#include "platform/tests/console_capture.h"
 
 namespace quarn::testing {
 namespace {
@@ -23,21 +24,11 @@ class LinkerDialogue : public ::testing::TestWithParam<DialogueCase> {};
 
 TEST_P(LinkerDialogue, FillsTheThreeNames) {
   const DialogueCase& c = GetParam();
-  std::string input = c.replies;
-  std::FILE* in = fmemopen(input.data(), input.size(), "r");
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&buffer, &size);
-  Console console;
-  console.in = in;
-  console.out = out;
+  testing::ConsoleCapture capture(c.replies);
   Linker ln;
-  ln.console = &console;
+  ln.console = &capture.console;
   PromptFileNames(ln, c.tail);
-  std::fclose(in);
-  std::fclose(out);
-  std::string transcript(buffer, size);
-  std::free(buffer);
+  std::string transcript = capture.Output();
   EXPECT_EQ(ln.controlName, c.control);
   EXPECT_EQ(ln.mapName, c.map);
   EXPECT_EQ(ln.loadName, c.load);

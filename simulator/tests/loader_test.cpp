@@ -21,14 +21,11 @@ struct Loaded {
 };
 
 void Load(Loaded& loaded, std::string_view text) {
-  char* output = nullptr;
-  std::size_t size = 0;
-  loaded.emu->console.out = open_memstream(&output, &size);
+  testing::ConsoleCapture capture;
+  loaded.emu->console.out = capture.console.out;
   LoadText(*loaded.emu, text);
   FinishLine(*loaded.emu);
-  std::fclose(loaded.emu->console.out);
-  loaded.shown.assign(output, size);
-  std::free(output);
+  loaded.shown = capture.Output();
 }
 
 Loaded LoadFresh(std::string_view text) {

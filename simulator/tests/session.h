@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tests/console_capture.h"
 #include "platform/tests/scratch_folder.h"
 #include "simulator/commands.h"
 #include "simulator/dialogue.h"
@@ -33,17 +34,11 @@ inline Played Play(const std::string& script, KeyHook key = {}) {
   Played played;
   played.emu = std::make_unique<Emulator>();
   Emulator& emu = *played.emu;
-  std::string input = script;
-  char* output = nullptr;
-  std::size_t size = 0;
-  emu.console.in = input.empty() ? std::fopen("/dev/null", "r") : fmemopen(input.data(), input.size(), "r");
-  emu.console.out = open_memstream(&output, &size);
+  ConsoleCapture capture(script);
+  capture.Attach(emu.console);
   emu.keyTest = key;
   played.status = RunSession(emu);
-  std::fclose(emu.console.in);
-  std::fclose(emu.console.out);
-  played.transcript.assign(output, size);
-  std::free(output);
+  played.transcript = capture.Output();
   return played;
 }
 
@@ -81,26 +76,18 @@ inline Played PlayCommands(const std::string& commands,
   Played played;
   played.emu = std::make_unique<Emulator>();
   Emulator& emu = *played.emu;
-  char* output = nullptr;
-  std::size_t size = 0;
-  std::string mode = "0\n";
-  std::string script = commands + "Q\n";
-  emu.console.in = fmemopen(mode.data(), mode.size(), "r");
-  emu.console.out = open_memstream(&output, &size);
+  ConsoleCapture capture("0\n");
+  capture.Attach(emu.console);
   emu.keyTest = key;
   EXPECT_TRUE(StartSession(emu));
   FinishLine(emu);
-  std::fclose(emu.console.in);
-  std::fflush(emu.console.out);
-  std::size_t opened = size;
+  std::size_t opened = capture.Output().size();
   if (prepare) prepare(emu.machine);
-  emu.console.in = fmemopen(script.data(), script.size(), "r");
+  capture.Feed(commands + "Q\n");
+  capture.Attach(emu.console);
   CommandLoop(emu);
   EndSession(emu);
-  std::fclose(emu.console.in);
-  std::fclose(emu.console.out);
-  std::string transcript(output, size);
-  std::free(output);
+  std::string transcript = capture.Output();
   EXPECT_EQ(transcript.substr(0, opened), Opening());
   std::string quit = Prompt("Q");
   EXPECT_TRUE(emu.quit) << "the script did not reach its final Q";
