@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "linker/pass2.h"
+#include "linker/stream_items.h"
 #include "linker/tests/linker_test_util.h"
 
 namespace quarn::testing {

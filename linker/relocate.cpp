@@ -1,5 +1,5 @@
 // Walking the record streams item by item; pass 2 relocates what it finds there.
-#include "linker/pass2.h"
+#include "linker/stream_items.h"
 
 namespace quarn {
 
