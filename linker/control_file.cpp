@@ -11,22 +11,34 @@ namespace quarn {
 namespace {
 
 constexpr int kEndOfLine = -1;
-constexpr int kNotFound = 29;
-constexpr int kAsciiSlot = 8;
-constexpr int kShareSlot = 12;
-constexpr int kCompressedSlot = 28;
+enum class Command : std::uint8_t {
+  None, Unknown, End, Auto, Data, Find, Page, Symt, Task, Ascii, Entry, Nomap, Phase, Share, Trace,
+  Adjust, Common, Format, Noauto, Nopage, Nosymt, Search, Include, Library, Program, Replace,
+  Allocate, Procedure, Compressed,
+};
 
-// Slots 1 to 28; slot 12 becomes "SHARE" once a TRACE value had bit 1 set.
-constexpr std::string_view kKeywords[29] = {
-    "",        "END",    "AUTO",   "DATA",    "FIND",     "PAGE",     "SYMT",     "TASK",
-    "ASCII",   "ENTRY",  "NOMAP",  "PHASE",   "",         "TRACE",    "",         "ADJUST",
-    "COMMON",  "FORMAT", "NOAUTO", "NOPAGE",  "NOSYMT",   "SEARCH",   "INCLUDE",  "LIBRARY",
-    "PROGRAM", "REPLACE", "ALLOCATE", "PROCEDURE", "COMPRESSED"};
+struct Keyword {
+  std::string_view name;
+  Command command;
+};
 
-enum Command {
-  kEnd = 1, kAuto, kData, kFind, kPage, kSymt, kTask, kAscii, kEntry, kNomap, kPhase, kShare,
-  kTrace, kEmpty14, kAdjust, kCommon, kFormat, kNoauto, kNopage, kNosymt, kSearch, kInclude,
-  kLibrary, kProgram, kReplace, kAllocate, kProcedure,
+// In the order of the abbreviation search: the first keyword whose first four letters match wins.
+// ASCII and COMPRESSED are only FORMAT's words; SHARE is known once a TRACE value had bit 1 set.
+constexpr Keyword kKeywords[] = {
+    {"END", Command::End},           {"AUTO", Command::Auto},
+    {"DATA", Command::Data},         {"FIND", Command::Find},
+    {"PAGE", Command::Page},         {"SYMT", Command::Symt},
+    {"TASK", Command::Task},         {"ASCII", Command::Ascii},
+    {"ENTRY", Command::Entry},       {"NOMAP", Command::Nomap},
+    {"PHASE", Command::Phase},       {"SHARE", Command::Share},
+    {"TRACE", Command::Trace},       {"ADJUST", Command::Adjust},
+    {"COMMON", Command::Common},     {"FORMAT", Command::Format},
+    {"NOAUTO", Command::Noauto},     {"NOPAGE", Command::Nopage},
+    {"NOSYMT", Command::Nosymt},     {"SEARCH", Command::Search},
+    {"INCLUDE", Command::Include},   {"LIBRARY", Command::Library},
+    {"PROGRAM", Command::Program},   {"REPLACE", Command::Replace},
+    {"ALLOCATE", Command::Allocate}, {"PROCEDURE", Command::Procedure},
+    {"COMPRESSED", Command::Compressed},
 };
 
 struct CommandLine {
@@ -73,21 +85,23 @@ Word NextWord(CommandLine& cl) {
   return word;
 }
 
-int MatchKeyword(const Linker& ln, std::string_view word) {
-  if (word.empty()) return 0;
-  auto slot = [&](int index) {
-    return index == kShareSlot && ln.shareKnown ? std::string_view("SHARE") : kKeywords[index];
+Command MatchKeyword(const Linker& ln, std::string_view word) {
+  if (word.empty()) return Command::None;
+  auto known = [&](const Keyword& keyword) {
+    return keyword.command != Command::Share || ln.shareKnown;
   };
+  // Keywords are compared as ten blank-padded characters, so a longer word matches none.
   std::string key = Padded(word, 10);
-  for (int index = 1; index <= kCompressedSlot; ++index)
-    if (Padded(slot(index), 10) == key) return index;
+  for (const Keyword& keyword : kKeywords)
+    if (known(keyword) && Padded(keyword.name, 10) == key) return keyword.command;
   if (word.size() == 4)
-    for (int index = 1; index <= kCompressedSlot; ++index)
-      if (Padded(slot(index), 10).compare(0, 4, word) == 0) return index;
-  return kNotFound;
+    for (const Keyword& keyword : kKeywords)
+      if (known(keyword) && Padded(keyword.name, 10).compare(0, 4, word) == 0)
+        return keyword.command;
+  return Command::Unknown;
 }
 
-int NextKeyword(const Linker& ln, CommandLine& cl) { return MatchKeyword(ln, NextWord(cl).text); }
+Command NextKeyword(const Linker& ln, CommandLine& cl) { return MatchKeyword(ln, NextWord(cl).text); }
 
 int DigitValue(int c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -207,7 +221,7 @@ int NodeSegmentAfterMove(Linker& ln, int node, std::string_view name, int from, 
   return segment;
 }
 
-std::string CutName(std::string text, std::size_t limit, int code, int& status) {
+std::string CutName(std::string text, std::size_t limit, Message code, Message& status) {
   if (text.size() > limit) {
     text.resize(limit);
     status = code;
@@ -217,18 +231,18 @@ std::string CutName(std::string text, std::size_t limit, int code, int& status) 
 
 // ---- Commands ----
 
-int CommandPage(Linker& ln, CommandLine& cl) {
+Message CommandPage(Linker& ln, CommandLine& cl) {
   ln.newPage = true;
   Number lines = NextNumber(cl);
-  if (!lines.found) return 0;
+  if (!lines.found) return Message::None;
   auto value = static_cast<std::int16_t>(lines.value);
-  if (value < 0) return 62;
-  if (value < 16) return 63;
+  if (value < 0) return Message::InvalidLinesPerPage;
+  if (value < 16) return Message::TooFewLinesPerPage;
   ln.linesPerPage = value;
-  return 0;
+  return Message::None;
 }
 
-int CommandTrace(Linker& ln, CommandLine& cl) {
+Message CommandTrace(Linker& ln, CommandLine& cl) {
   Number mask = NextNumber(cl);
   if (!mask.found || mask.value == 0) {
     ln.traceMask = 0;
@@ -236,31 +250,31 @@ int CommandTrace(Linker& ln, CommandLine& cl) {
     ln.traceMask |= mask.value;
   }
   if (ln.traceMask & 2) ln.shareKnown = true;
-  return 0;
+  return Message::None;
 }
 
-int CommandAdjust(Linker& ln, CommandLine& cl) {
+Message CommandAdjust(Linker& ln, CommandLine& cl) {
   Number exponent = NextNumber(cl);
-  if (!exponent.found || exponent.value > 15) return 66;
+  if (!exponent.found || exponent.value > 15) return Message::AlignmentRange;
   ln.pendingAlignment = exponent.value;
-  return 0;
+  return Message::None;
 }
 
-int CommandFormat(Linker& ln, CommandLine& cl) {
-  int keyword = NextKeyword(ln, cl);
-  if (keyword == kAsciiSlot) {
+Message CommandFormat(Linker& ln, CommandLine& cl) {
+  Command keyword = NextKeyword(ln, cl);
+  if (keyword == Command::Ascii) {
     ln.compressed = false;
-  } else if (keyword == kCompressedSlot) {
+  } else if (keyword == Command::Compressed) {
     ln.compressed = true;
   } else {
-    return 55;
+    return Message::UnrecognizedFormat;
   }
-  return 0;
+  return Message::None;
 }
 
-int CommandEntry(Linker& ln, CommandLine& cl) {
-  int status = 0;
-  ln.entryName = Padded(CutName(NextWord(cl).text, 6, 4, status), 6);
+Message CommandEntry(Linker& ln, CommandLine& cl) {
+  Message status = Message::None;
+  ln.entryName = Padded(CutName(NextWord(cl).text, 6, Message::EntryNameTruncated, status), 6);
   return status;
 }
 
@@ -280,26 +294,26 @@ bool AddReplacement(Linker& ln, std::string_view from, std::string_view to) {
   return true;
 }
 
-int CommandReplace(Linker& ln, CommandLine& cl) {
+Message CommandReplace(Linker& ln, CommandLine& cl) {
   for (;;) {
     Word item = NextWord(cl);
     if (item.text.empty()) {
-      if (item.terminator == kEndOfLine) return 0;
+      if (item.terminator == kEndOfLine) return Message::None;
       continue;
     }
     std::size_t open = item.text.find('(');
     std::string from = item.text.substr(0, open);
-    if (from.size() > 6) return 8;
+    if (from.size() > 6) return Message::ReplacementTooLong;
     std::string to;
     if (open != std::string::npos) {
       std::size_t close = item.text.find(')', open + 1);
       to = item.text.substr(open + 1, close == std::string::npos ? std::string::npos
                                                                  : close - open - 1);
-      if (to.size() > 6) return 8;
-      if (close == std::string::npos) return 9;
+      if (to.size() > 6) return Message::ReplacementTooLong;
+      if (close == std::string::npos) return Message::ParenthesisExpected;
     }
-    if (!AddReplacement(ln, from, to)) return 0;
-    if (item.terminator == kEndOfLine) return 0;
+    if (!AddReplacement(ln, from, to)) return Message::None;
+    if (item.terminator == kEndOfLine) return Message::None;
   }
 }
 
@@ -323,71 +337,71 @@ std::vector<Library> ReadLibraryList(Linker& ln, CommandLine& cl, bool numbered)
   return list;
 }
 
-int CommandLibrary(Linker& ln, CommandLine& cl) {
+Message CommandLibrary(Linker& ln, CommandLine& cl) {
   for (Library& library : ReadLibraryList(ln, cl, true)) ln.libraries.push_back(library);
-  return 0;
+  return Message::None;
 }
 
-int CommandSearch(Linker& ln, CommandLine& cl) {
+Message CommandSearch(Linker& ln, CommandLine& cl) {
   std::vector<Library> list = ReadLibraryList(ln, cl, false);
   if (list.empty()) list = ln.libraries;
-  if (ln.currentNode < 0) return 0;
+  if (ln.currentNode < 0) return Message::None;
   ln.label = kLabelSearch;
   int node = ln.currentNode;
   CloseStreams(ln, CurrentSegment(ln));
   SearchLibraries(ln, list, node, ln.nodes[node].kind == NodeKind::Task);
   ln.currentNode = node;
   ln.readSegment = CurrentSegment(ln);
-  return 0;
+  return Message::None;
 }
 
-int CommandFind(Linker& ln, CommandLine& cl) {
+Message CommandFind(Linker& ln, CommandLine& cl) {
   Path path = NextPath(ln, cl);
-  if (path.text.empty()) return 0;
+  if (path.text.empty()) return Message::None;
   FindInSequential(ln, path.text);
-  return ln.fileStatus != 0 ? 200 : 0;
+  return ln.fileStatus != 0 ? Message::CantOpenFile : Message::None;
 }
 
-int IncludeObjectFile(Linker& ln, const std::string& path) {
+Message IncludeObjectFile(Linker& ln, const std::string& path) {
   TextReader reader;
   IoError error;
   if (!OpenText(reader, path, error)) {
     ln.fileStatus = 0x27;
     ln.messageName = path;
-    return 200;
+    return Message::CantOpenFile;
   }
   LineSource source;
   source.file = &reader;
   ln.readSegment = CurrentSegment(ln);
   ReadModules(ln, source, false);
   CloseText(reader);
-  return 0;
+  return Message::None;
 }
 
-int CommandInclude(Linker& ln, CommandLine& cl) {
-  if (ln.currentNode < 0) return 58;
+Message CommandInclude(Linker& ln, CommandLine& cl) {
+  if (ln.currentNode < 0) return Message::IncludeWithoutPhase;
   ln.label = kLabelInclude;
   ln.readSegment = CurrentSegment(ln);
   Path item = NextPath(ln, cl);
   if (item.text.empty() && !item.more) {
     ReadModules(ln, ln.control, true);
-    return 0;
+    return Message::None;
   }
   std::vector<std::string> pending;
-  int status = 0;
+  Message status = Message::None;
   for (;;) {
     if (item.text.empty()) {
-      status = 19;
+      status = Message::IncludeListError;
     } else if (item.text[0] == '(') {
       if (item.text.size() > 10) {
-        status = 59;
+        status = Message::MemberNameTooLong;
       } else {
         std::size_t close = item.text.find(')');
         std::string member = item.text.substr(1, close == std::string::npos ? std::string::npos
                                                                             : close - 1);
         if (member.size() > 8) {
           member.resize(8);
-          ReportMessage(ln, 5);
+          ReportMessage(ln, Message::MemberNameTruncated);
         }
         pending.push_back(Padded(member, 8));
       }
@@ -397,14 +411,14 @@ int CommandInclude(Linker& ln, CommandLine& cl) {
       ln.label = kLabelInclude;
       if (!ln.aborted) status = IncludeObjectFile(ln, item.text);
     }
-    if (ln.aborted || status != 0 || !item.more) break;
+    if (ln.aborted || status != Message::None || !item.more) break;
     item = NextPath(ln, cl);
   }
   if (!pending.empty() && !ln.aborted) SearchMembers(ln, pending, kLabelMember);
   return status;
 }
 
-int CommandProcedure(Linker& ln, CommandLine& cl) {
+Message CommandProcedure(Linker& ln, CommandLine& cl) {
   Word first = NextWord(cl);
   int number = 0;
   std::string name = first.text;
@@ -412,15 +426,15 @@ int CommandProcedure(Linker& ln, CommandLine& cl) {
     number = name[0] - '0';
     name = NextWord(cl).text;
   }
-  int status = 0;
-  name = CutName(name, 8, 10, status);
+  Message status = Message::None;
+  name = CutName(name, 8, Message::ProcedureNameTruncated, status);
   if (ln.currentNode < 0) {
     ln.procedure1 = NewNode(ln, NodeKind::Procedure1, 0, -1);
     EnterNewSegment(ln, ln.procedure1, name);
     return status;
   }
   NodeKind kind = ln.nodes[ln.currentNode].kind;
-  if (kind == NodeKind::Task || kind == NodeKind::Phase) return 11;
+  if (kind == NodeKind::Task || kind == NodeKind::Phase) return Message::ProcedureAfterTask;
   if (kind == NodeKind::Procedure1 && number != 1) {
     LeaveCurrentSegment(ln);
     if (ln.aborted) return status;
@@ -435,7 +449,7 @@ int CommandProcedure(Linker& ln, CommandLine& cl) {
   return status;
 }
 
-int SelectOrCreateTask(Linker& ln, std::string name, int status) {
+Message SelectOrCreateTask(Linker& ln, std::string name, Message status) {
   if (ln.currentNode < 0) {
     ln.task = NewNode(ln, NodeKind::Task, 0, -1);
     EnterNewSegment(ln, ln.task, name);
@@ -452,33 +466,33 @@ int SelectOrCreateTask(Linker& ln, std::string name, int status) {
     return status;
   }
   int taskSegment = ln.nodes[ln.task].segments.front();
-  if (ln.segments[taskSegment].name != Padded(name, 8)) return 12;
+  if (ln.segments[taskSegment].name != Padded(name, 8)) return Message::TaskNameDiffers;
   LeaveCurrentSegment(ln);
   ln.currentNode = ln.task;
   ln.readSegment = CurrentSegment(ln);
   return status;
 }
 
-int CommandTask(Linker& ln, CommandLine& cl) {
-  int status = 0;
-  std::string name = CutName(NextWord(cl).text, 8, 13, status);
+Message CommandTask(Linker& ln, CommandLine& cl) {
+  Message status = Message::None;
+  std::string name = CutName(NextWord(cl).text, 8, Message::TaskNameTruncated, status);
   return SelectOrCreateTask(ln, name, status);
 }
 
-int CommandPhase(Linker& ln, CommandLine& cl) {
+Message CommandPhase(Linker& ln, CommandLine& cl) {
   Number level = NextNumber(cl);
-  if (!level.found) return 1;
+  if (!level.found) return Message::PhaseLevelExpected;
   auto wanted = static_cast<std::int16_t>(level.value);
   int currentLevel = ln.currentNode >= 0 && ln.nodes[ln.currentNode].kind == NodeKind::Phase
                          ? ln.nodes[ln.currentNode].level
                          : 0;
-  if (wanted < 0 || wanted > currentLevel + 1) return 2;
-  int status = 0;
-  std::string name = CutName(NextWord(cl).text, 8, 3, status);
+  if (wanted < 0 || wanted > currentLevel + 1) return Message::InvalidPhaseLevel;
+  Message status = Message::None;
+  std::string name = CutName(NextWord(cl).text, 8, Message::PhaseNameTruncated, status);
   if (wanted == 0) return SelectOrCreateTask(ln, name, status);
-  if (ln.currentNode < 0) return -16;
+  if (ln.currentNode < 0) return Message::PhaseBeforeTask;
   const Node& current = ln.nodes[ln.currentNode];
-  if (current.kind == NodeKind::Procedure1 || current.kind == NodeKind::Procedure2) return -18;
+  if (current.kind == NodeKind::Procedure1 || current.kind == NodeKind::Procedure2) return Message::PhaseUnderProcedure;
   LeaveCurrentSegment(ln);
   if (ln.aborted) return status;
   int parent = ln.currentNode;
@@ -495,27 +509,25 @@ int CommandPhase(Linker& ln, CommandLine& cl) {
   return status;
 }
 
-int CommandSection(Linker& ln, CommandLine& cl, bool program) {
-  if (ln.currentNode < 0) return 20;
+Message CommandSection(Linker& ln, CommandLine& cl, bool program) {
+  if (ln.currentNode < 0) return Message::NothingEstablished;
   Number origin = NextNumber(cl);
   int segment = CurrentSegment(ln);
   int section = NewSection(ln, segment, origin.found, origin.value);
-  if (ln.aborted) return 0;
+  if (ln.aborted) return Message::None;
   Segment& owner = ln.segments[segment];
   (program ? owner.programStream : owner.dataStream) = -1;
   (program ? owner.programSections : owner.dataSections).push_back(section);
   (program ? owner.program : owner.data) = section;
   ln.latestOriginGiven = origin.found;
   ln.latestOrigin = origin.value;
-  std::string change = "!P" + WordBytes(static_cast<std::uint16_t>(ln.sections[owner.program].object)) +
-                       "!D" + WordBytes(static_cast<std::uint16_t>(ln.sections[owner.data].object));
   int open = program ? owner.dataStream : owner.programStream;
-  if (open >= 0) ln.streams[open].bytes += change;
-  return 0;
+  if (open >= 0) ln.streams[open].bytes += SectionChangeItem(ln, owner);
+  return Message::None;
 }
 
-int CommandCommon(Linker& ln, CommandLine& cl) {
-  if (ln.currentNode < 0) return 20;
+Message CommandCommon(Linker& ln, CommandLine& cl) {
+  if (ln.currentNode < 0) return Message::NothingEstablished;
   Number origin = NextNumber(cl);
   std::vector<std::string> names;
   for (;;) {
@@ -526,27 +538,27 @@ int CommandCommon(Linker& ln, CommandLine& cl) {
   if (names.empty()) {
     if (!origin.found) {
       ln.commonOriginSet = false;
-      return 0;
+      return Message::None;
     }
-    if (ln.commonOriginSet) return 16;
+    if (ln.commonOriginSet) return Message::CommonOriginAlreadySet;
     ln.commonOriginSet = true;
     ln.commonOrigin = origin.value;
-    return 0;
+    return Message::None;
   }
   int segment = CurrentSegment(ln);
   int previous = -1;
   for (std::size_t k = 0; k < names.size(); ++k) {
-    int status = 0;
-    std::string name = CutName(names[k], 6, 6, status);
+    Message status = Message::None;
+    std::string name = CutName(names[k], 6, Message::CommonNameTruncated, status);
     int symbol = -1;
     for (int at = ln.buckets[SymbolBucket(Padded(name, 6))]; at >= 0; at = ln.symbols[at].bucketNext)
       if (ln.symbols[at].common && ln.symbols[at].name == Padded(name, 6)) symbol = at;
     if (symbol < 0) {
       symbol = InsertSymbol(ln, name, segment);
-      if (ln.aborted) return 0;
+      if (ln.aborted) return Message::None;
       ln.symbols[symbol].common = true;
     } else if (ln.symbols[symbol].segment != segment) {
-      if (ln.symbols[symbol].commonOriginGiven) return 7;
+      if (ln.symbols[symbol].commonOriginGiven) return Message::CommonOriginRedefined;
       int section = ln.symbols[symbol].commonSection;
       if (section >= 0) {
         std::erase(ln.segments[ln.sections[section].segment].commonSections, section);
@@ -557,7 +569,7 @@ int CommandCommon(Linker& ln, CommandLine& cl) {
     }
     Symbol& common = ln.symbols[symbol];
     common.fixed = true;
-    if (k > 0 && (common.commonOriginGiven || common.predecessor >= 0)) return 7;
+    if (k > 0 && (common.commonOriginGiven || common.predecessor >= 0)) return Message::CommonOriginRedefined;
     if (origin.found) {
       if (k == 0) {
         common.commonOriginGiven = true;
@@ -570,13 +582,13 @@ int CommandCommon(Linker& ln, CommandLine& cl) {
       }
     }
     previous = symbol;
-    if (status != 0) return status;
+    if (status != Message::None) return status;
   }
-  return 0;
+  return Message::None;
 }
 
-int CommandAllocate(Linker& ln) {
-  if (ln.currentNode < 0) return 14;
+Message CommandAllocate(Linker& ln) {
+  if (ln.currentNode < 0) return Message::AllocateWithoutPhase;
   int segment = CurrentSegment(ln);
   CloseStreams(ln, segment);
   Segment& owner = ln.segments[segment];
@@ -592,50 +604,54 @@ int CommandAllocate(Linker& ln) {
       ln.moduleBufferSize = ln.sections[section].length;
   int program = NewSection(ln, segment, false, 0);
   int data = NewSection(ln, segment, ln.latestOriginGiven, ln.latestOrigin);
-  if (ln.aborted) return 0;
+  if (ln.aborted) return Message::None;
   Segment& again = ln.segments[segment];
   again.programSections.push_back(program);
   again.dataSections.push_back(data);
   again.program = program;
   again.data = data;
-  return 0;
+  return Message::None;
 }
 
 // Runs one command; `end` is set by END.
-int Dispatch(Linker& ln, CommandLine& cl, bool& end) {
-  int keyword = NextKeyword(ln, cl);
+Message Dispatch(Linker& ln, CommandLine& cl, bool& end) {
+  Command keyword = NextKeyword(ln, cl);
   switch (keyword) {
-    case 0: return 0;
-    case kEnd: end = true; return 0;
-    case kAuto: ln.autocall = true; return 0;
-    case kNoauto: ln.autocall = false; return 0;
-    case kPage: return CommandPage(ln, cl);
-    case kNopage: ln.newPage = false; return 0;
-    case kSymt: ln.symbolRecords = true; return 0;
-    case kNosymt: ln.symbolRecords = false; return 0;
-    case kNomap:
-      if (!ln.nodes.empty()) return 60;
+    case Command::None: return Message::None;
+    case Command::End: end = true; return Message::None;
+    case Command::Auto: ln.autocall = true; return Message::None;
+    case Command::Noauto: ln.autocall = false; return Message::None;
+    case Command::Page: return CommandPage(ln, cl);
+    case Command::Nopage: ln.newPage = false; return Message::None;
+    case Command::Symt: ln.symbolRecords = true; return Message::None;
+    case Command::Nosymt: ln.symbolRecords = false; return Message::None;
+    case Command::Nomap:
+      if (!ln.nodes.empty()) return Message::FirstPhaseDefined;
       ln.moduleTable = false;
-      return 0;
-    case kTrace: return CommandTrace(ln, cl);
-    case kShare: return 0;
-    case kAdjust: return CommandAdjust(ln, cl);
-    case kFormat: return CommandFormat(ln, cl);
-    case kEntry: return CommandEntry(ln, cl);
-    case kReplace: return CommandReplace(ln, cl);
-    case kLibrary: return CommandLibrary(ln, cl);
-    case kSearch: return CommandSearch(ln, cl);
-    case kFind: return CommandFind(ln, cl);
-    case kInclude: return CommandInclude(ln, cl);
-    case kProcedure: return CommandProcedure(ln, cl);
-    case kTask: return CommandTask(ln, cl);
-    case kPhase: return CommandPhase(ln, cl);
-    case kProgram: return CommandSection(ln, cl, true);
-    case kData: return CommandSection(ln, cl, false);
-    case kCommon: return CommandCommon(ln, cl);
-    case kAllocate: return CommandAllocate(ln);
-    default: return 50;   // ASCII, COMPRESSED, the empty slots and words not in the table
+      return Message::None;
+    case Command::Trace: return CommandTrace(ln, cl);
+    case Command::Share: return Message::None;
+    case Command::Adjust: return CommandAdjust(ln, cl);
+    case Command::Format: return CommandFormat(ln, cl);
+    case Command::Entry: return CommandEntry(ln, cl);
+    case Command::Replace: return CommandReplace(ln, cl);
+    case Command::Library: return CommandLibrary(ln, cl);
+    case Command::Search: return CommandSearch(ln, cl);
+    case Command::Find: return CommandFind(ln, cl);
+    case Command::Include: return CommandInclude(ln, cl);
+    case Command::Procedure: return CommandProcedure(ln, cl);
+    case Command::Task: return CommandTask(ln, cl);
+    case Command::Phase: return CommandPhase(ln, cl);
+    case Command::Program: return CommandSection(ln, cl, true);
+    case Command::Data: return CommandSection(ln, cl, false);
+    case Command::Common: return CommandCommon(ln, cl);
+    case Command::Allocate: return CommandAllocate(ln);
+    case Command::Ascii:
+    case Command::Compressed:
+    case Command::Unknown:
+      break;
   }
+  return Message::UnrecognizedCommand;
 }
 
 }  // namespace
@@ -643,10 +659,10 @@ int Dispatch(Linker& ln, CommandLine& cl, bool& end) {
 void ReadCommands(Linker& ln) {
   bool end = false;
   while (!end && !ln.aborted) {
-    int status = 0;
+    Message status = Message::None;
     std::string_view raw;
     if (!NextSourceLine(ln.control, raw)) {
-      status = 53;
+      status = Message::PrematureEnd;
       end = true;
     } else {
       CommandLine cl;
@@ -658,8 +674,8 @@ void ReadCommands(Linker& ln) {
       status = Dispatch(ln, cl, end);
     }
     if (ln.aborted) return;
-    if (status != 0) {
-      if (ln.fileStatus != 0) ReportMessage(ln, -99);
+    if (status != Message::None) {
+      if (ln.fileStatus != 0) ReportMessage(ln, Message::FileStatus);
       ReportMessage(ln, status);
     }
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linker/messages.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
@@ -228,16 +229,17 @@ struct Linker {
   std::uint16_t taskRegion = 0;
 };
 
-// LINK: the driver.
+// link.cpp: the driver.
 int Link(Console& console, std::string_view commandTail);
 void PromptFileNames(Linker& ln, std::string_view commandTail);
 bool OpenLinkFiles(Linker& ln);
 void CloseLinkFiles(Linker& ln);
 
-// PASS1: messages, map paging, heap checks, object numbers, symbols, tree and streams.
+// messages.cpp: numbered messages, the end of a run, heap checks, map lines and paging.
 void InitPass1(Linker& ln);
 void ReleasePass1(Linker& ln);
-void ReportMessage(Linker& ln, int code);
+void StartMessageLine(Linker& ln);   // the running count and the arrow
+void ReportMessage(Linker& ln, Message code);
 void AbortLink(Linker& ln);
 void* AllocateChecked(Linker& ln, long bytes);
 void MapText(Linker& ln, std::string_view text);
@@ -246,13 +248,15 @@ void MapNeedLines(Linker& ln, int count);
 void MapSkipLines(Linker& ln, int count);
 void MapNewPage(Linker& ln);
 void MapLine(Linker& ln, std::string_view text);   // text, then MapNewLine
+void WriteMapRaw(Linker& ln, std::string_view text);   // outside the paging, as pass 2 writes
 
 std::string Padded(std::string_view text, std::size_t width);
 std::string RightAligned(std::string_view text, int width);
 std::string Hex4(unsigned value);
 std::uint16_t RoundUp(std::uint16_t counter, int exponent);   // to a multiple of 2 ** exponent
 
-int NewObjectNumber(Linker& ln, int exhaustedCode);
+// symbols.cpp: object numbers, the symbol table and its scoping.
+int NewObjectNumber(Linker& ln, Message exhausted);
 int SymbolBucket(std::string_view name);
 int FindVisibleSymbol(Linker& ln, std::string_view name, int fromNode);
 int FindAnySymbol(Linker& ln, std::string_view name);
@@ -264,6 +268,7 @@ bool VisibleFrom(const Linker& ln, int symbol, int fromNode);
 bool IsBelow(const Linker& ln, int node, int ancestor);
 int CurrentSegment(const Linker& ln);
 
+// phases.cpp: the phase tree and the record streams.
 int NewSection(Linker& ln, int segment, bool originGiven, std::uint16_t origin);
 int NewSegment(Linker& ln, int node, std::string_view name);
 int NewNode(Linker& ln, NodeKind kind, int level, int parent);
@@ -271,19 +276,20 @@ void CloseStreams(Linker& ln, int segment);
 void PutItem(Linker& ln, int segment, bool program, int section, std::string_view bytes);
 void WriteSegmentStart(Linker& ln, int segment);
 std::string WordBytes(std::uint16_t value);
+std::string SectionChangeItem(const Linker& ln, const Segment& segment);   // "!P" and "!D"
 void EndOutputModules(Linker& ln);
 
-// READCMD: the control-file command loop.
+// control_file.cpp: the control-file command loop.
 void ReadCommands(Linker& ln);
 
-// READFIL: object records, library search, sequential libraries.
+// object_reader.cpp and libraries.cpp: object records, library search, sequential libraries.
 void ReadModules(Linker& ln, LineSource& source, bool inlineText);
 bool SearchMembers(Linker& ln, std::vector<std::string>& names, std::string_view label);
 void SearchLibraries(Linker& ln, const std::vector<Library>& list, int fromNode, bool repeat);
 void FindInSequential(Linker& ln, std::string_view path);
 void ResolveForced(Linker& ln);
 
-// TERM1: the end of pass 1.
+// allocate.cpp and map.cpp: the end of pass 1.
 void EndPass1(Linker& ln);
 void AssignAddresses(Linker& ln);
 void CompleteEntryPoint(Linker& ln);

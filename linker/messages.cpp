@@ -1,5 +1,5 @@
-// Services that every part of pass 1 leans on: the numbered messages of the map, the map's paging,
-// the heap checks, object numbers, the symbol table and the phase tree with its record streams.
+// What the linker writes into its map besides the tables: the numbered messages with their effect
+// on the run, the abnormal end, the heap checks, and the map's lines and pages.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,52 +11,99 @@ namespace quarn {
 
 namespace {
 
-struct MessageText {
-  int code;
+// What follows a message's text: "." and the line end, a file or member name first, the file
+// status in hexadecimal first, or a second line of text.
+enum class Continuation : std::uint8_t { None, Name, Status, BeforeOverlay };
+
+// Warning: the run goes on. Fatal: pass 2 will not run. Abort: the line ends and the run with it.
+// Damaged: the line ends and the internal check follows, which ends the run.
+enum class Effect : std::uint8_t { Warning, Fatal, Abort, Damaged };
+
+struct MessageRow {
+  Message code;
   std::string_view text;
+  Continuation continuation;
+  Effect effect;
 };
 
-// Codes not listed here are consistency checks and end the run with the aborting text.
-constexpr MessageText kMessages[] = {
-    {1, "PHASE LEVEL EXPECTED"},
-    {2, "INVALID LEVEL FOR PHASE"},
-    {3, "PHASE NAME TRUNCATED"},
-    {13, "PHASE NAME TRUNCATED"},
-    {4, "ENTRY NAME TRUNCATED"},
-    {5, "MEMBER NAME TRUNCATED"},
-    {6, "COMMON NAME TRUNCATED"},
-    {7, "ATTEMPT TO REDEFINE COMMON ORIGIN"},
-    {8, "MEMBER NAME TOO LONG"},
-    {59, "MEMBER NAME TOO LONG"},
-    {9, "'(' EXPECTED"},
-    {10, "PROCEDURE NAME TRUNCATED"},
-    {11, "TASK OR PHASE 0 IS ALREADY DEFINED"},
-    {12, "TASK OR PHASE 0 IS ALREADY DEFINED"},
-    {14, "NO PHASE IS DEFINED"},
-    {58, "NO PHASE IS DEFINED"},
-    {16, "COMMON ORIGIN HAS ALREADY BEEN SET"},
-    {17, "NO TASK PHASE IS DEFINED"},
-    {19, "ERROR IN INCLUDE ARGUMENT LIST"},
-    {20, "NO PROCEDURE, TASK, OR PHASE IS ESTABLISHED"},
-    {35, "ADDRESS SPACE HAS OVERFLOWED IN THIS MODULE"},
-    {50, "UNRECOGNIZED COMMAND"},
-    {53, "PREMATURE END OF CONTROL FILE"},
-    {55, "UNRECOGNIZED FORMAT"},
-    {60, "FIRST PHASE HAS ALREADY BEEN DEFINED"},
-    {62, "INVALID VALUE FOR LINES PER PAGE"},
-    {63, "MINIMUM NUMBER OF LINES PER PAGE IS 16"},
-    {65, "PROGRAM LENGTH EXCEEDS >10000 BYTES"},
-    {66, "ALIGNMENT VALUE MUST BE IN THE RANGE 0..15"},
-    {70, "INTERNAL LINKER ERROR IN AUTOCALL"},
-    {200, "CAN'T OPEN FILE"},
-    {206, "CAN'T INCLUDE MEMBER"},
-    {208, "OVERWRITTEN SEGMENTS IN MODULE"},
+constexpr std::string_view kDamaged = "THE INPUT OBJECT MODULE HAS BEEN DAMAGED";
+constexpr std::string_view kTooMany = "TOO MANY SYMBOLS HAVE BEEN DEFINED.";
+constexpr std::string_view kTaskFirst = "TASK OR PHASE 0 MUST BE DEFINED ";
+
+constexpr MessageRow kInternalRow = {Message::InternalCheck,
+                                     "FATAL ERROR DETECTED -- * LINKER ABORTING *",
+                                     Continuation::None, Effect::Abort};
+
+// A code without a row is a consistency check and prints the internal row's text.
+constexpr MessageRow kMessages[] = {
+    {Message::PhaseLevelExpected, "PHASE LEVEL EXPECTED", Continuation::None, Effect::Warning},
+    {Message::InvalidPhaseLevel, "INVALID LEVEL FOR PHASE", Continuation::None, Effect::Warning},
+    {Message::PhaseNameTruncated, "PHASE NAME TRUNCATED", Continuation::None, Effect::Warning},
+    {Message::TaskNameTruncated, "PHASE NAME TRUNCATED", Continuation::None, Effect::Warning},
+    {Message::EntryNameTruncated, "ENTRY NAME TRUNCATED", Continuation::None, Effect::Warning},
+    {Message::MemberNameTruncated, "MEMBER NAME TRUNCATED", Continuation::None, Effect::Warning},
+    {Message::CommonNameTruncated, "COMMON NAME TRUNCATED", Continuation::None, Effect::Warning},
+    {Message::CommonOriginRedefined, "ATTEMPT TO REDEFINE COMMON ORIGIN", Continuation::None,
+     Effect::Warning},
+    {Message::ReplacementTooLong, "MEMBER NAME TOO LONG", Continuation::None, Effect::Warning},
+    {Message::MemberNameTooLong, "MEMBER NAME TOO LONG", Continuation::None, Effect::Warning},
+    {Message::ParenthesisExpected, "'(' EXPECTED", Continuation::None, Effect::Warning},
+    {Message::ProcedureNameTruncated, "PROCEDURE NAME TRUNCATED", Continuation::None,
+     Effect::Warning},
+    {Message::ProcedureAfterTask, "TASK OR PHASE 0 IS ALREADY DEFINED", Continuation::None,
+     Effect::Warning},
+    {Message::TaskNameDiffers, "TASK OR PHASE 0 IS ALREADY DEFINED", Continuation::None,
+     Effect::Warning},
+    {Message::AllocateWithoutPhase, "NO PHASE IS DEFINED", Continuation::None, Effect::Warning},
+    {Message::IncludeWithoutPhase, "NO PHASE IS DEFINED", Continuation::None, Effect::Warning},
+    {Message::CommonOriginAlreadySet, "COMMON ORIGIN HAS ALREADY BEEN SET", Continuation::None,
+     Effect::Warning},
+    {Message::NoTaskPhase, "NO TASK PHASE IS DEFINED", Continuation::None, Effect::Warning},
+    {Message::IncludeListError, "ERROR IN INCLUDE ARGUMENT LIST", Continuation::None,
+     Effect::Warning},
+    {Message::NothingEstablished, "NO PROCEDURE, TASK, OR PHASE IS ESTABLISHED",
+     Continuation::None, Effect::Warning},
+    {Message::AddressSpaceOverflow, "ADDRESS SPACE HAS OVERFLOWED IN THIS MODULE",
+     Continuation::None, Effect::Warning},
+    {Message::TooManySymbols, kTooMany, Continuation::None, Effect::Abort},
+    {Message::TooManySections, kTooMany, Continuation::None, Effect::Abort},
+    {Message::TooManySegments, kTooMany, Continuation::None, Effect::Abort},
+    {Message::TooManyRegions, kTooMany, Continuation::None, Effect::Abort},
+    {Message::UnrecognizedCommand, "UNRECOGNIZED COMMAND", Continuation::None, Effect::Warning},
+    {Message::PrematureEnd, "PREMATURE END OF CONTROL FILE", Continuation::None, Effect::Fatal},
+    {Message::UnrecognizedFormat, "UNRECOGNIZED FORMAT", Continuation::None, Effect::Warning},
+    {Message::FirstPhaseDefined, "FIRST PHASE HAS ALREADY BEEN DEFINED", Continuation::None,
+     Effect::Warning},
+    {Message::InvalidLinesPerPage, "INVALID VALUE FOR LINES PER PAGE", Continuation::None,
+     Effect::Warning},
+    {Message::TooFewLinesPerPage, "MINIMUM NUMBER OF LINES PER PAGE IS 16", Continuation::None,
+     Effect::Warning},
+    {Message::ProgramTooLong, "PROGRAM LENGTH EXCEEDS >10000 BYTES", Continuation::None,
+     Effect::Warning},
+    {Message::AlignmentRange, "ALIGNMENT VALUE MUST BE IN THE RANGE 0..15", Continuation::None,
+     Effect::Warning},
+    {Message::AutocallCycles, "INTERNAL LINKER ERROR IN AUTOCALL", Continuation::None,
+     Effect::Warning},
+    {Message::CantOpenFile, "CAN'T OPEN FILE", Continuation::Name, Effect::Warning},
+    {Message::CantIncludeMember, "CAN'T INCLUDE MEMBER", Continuation::Name, Effect::Warning},
+    {Message::OverwrittenSegments, "OVERWRITTEN SEGMENTS IN MODULE", Continuation::Name,
+     Effect::Warning},
+    {Message::FileStatus, "PC ERROR >", Continuation::Status, Effect::Warning},
+    {Message::CommonOriginUndefined, "COMMON ORIGIN WAS NOT DEFINED", Continuation::None,
+     Effect::Damaged},
+    {Message::DirectoryUnended, kDamaged, Continuation::None, Effect::Damaged},
+    {Message::DirectoryRecord, kDamaged, Continuation::None, Effect::Damaged},
+    {Message::DirectoryStart, kDamaged, Continuation::None, Effect::Damaged},
+    {Message::ForcedLoadWord, kDamaged, Continuation::None, Effect::Damaged},
+    {Message::DamagedModule, kDamaged, Continuation::None, Effect::Damaged},
+    {Message::OverlayBeforeTask, kTaskFirst, Continuation::BeforeOverlay, Effect::Damaged},
+    {Message::PhaseBeforeTask, kTaskFirst, Continuation::BeforeOverlay, Effect::Damaged},
 };
 
-std::string_view MessageFor(int code) {
-  for (const MessageText& entry : kMessages)
-    if (entry.code == code) return entry.text;
-  return {};
+const MessageRow& RowFor(Message code) {
+  for (const MessageRow& row : kMessages)
+    if (row.code == code) return row;
+  return kInternalRow;
 }
 
 std::string TwoDigits(int value) {
@@ -77,11 +124,19 @@ void BuildPageHeader(Linker& ln) {
   ln.pageHeader = header;
 }
 
-void WriteRaw(Linker& ln, std::string_view text) {
-  if (ln.map != nullptr) std::fwrite(text.data(), 1, text.size(), ln.map);
+void MapPageHeader(Linker& ln) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%4d", ln.page);
+  MapText(ln, ln.pageHeader);
+  MapText(ln, number);
+  MapNewLine(ln);
 }
 
 }  // namespace
+
+void WriteMapRaw(Linker& ln, std::string_view text) {
+  if (ln.map != nullptr) std::fwrite(text.data(), 1, text.size(), ln.map);
+}
 
 void FreeBlock::operator()(void* block) const { std::free(block); }
 
@@ -124,7 +179,7 @@ void MapText(Linker& ln, std::string_view text) { ln.mapLine.append(text); }
 
 void MapNewLine(Linker& ln) {
   ln.mapLine.push_back('\n');
-  WriteRaw(ln, ln.mapLine);
+  WriteMapRaw(ln, ln.mapLine);
   ln.mapLine.clear();
   ln.line += 1;
   MapNeedLines(ln, 1);
@@ -139,17 +194,13 @@ void MapNewPage(Linker& ln) {
   // Text already on the line belongs to the page it began on; the header must not run into it.
   if (!ln.mapLine.empty()) {
     ln.mapLine.push_back('\n');
-    WriteRaw(ln, ln.mapLine);
+    WriteMapRaw(ln, ln.mapLine);
     ln.mapLine.clear();
   }
   ln.mapLine.push_back('\f');
   ln.line = 0;
   ln.page += 1;
-  char number[16];
-  std::snprintf(number, sizeof number, "%4d", ln.page);
-  MapText(ln, ln.pageHeader);
-  MapText(ln, number);
-  MapNewLine(ln);
+  MapPageHeader(ln);
 }
 
 void MapSkipLines(Linker& ln, int count) {
@@ -172,69 +223,62 @@ void AbortLink(Linker& ln) {
   // The map keeps what was written before; the pending part of a line goes out with the text.
   ln.mapLine.append(kAbnormalEnd);
   ln.mapLine.push_back('\n');
-  WriteRaw(ln, ln.mapLine);
+  WriteMapRaw(ln, ln.mapLine);
   ln.mapLine.clear();
   ln.aborted = true;
 }
 
-void ReportMessage(Linker& ln, int code) {
-  if (ln.aborted) return;
+void StartMessageLine(Linker& ln) {
   ln.messageCount += 1;
   MapText(ln, std::to_string(ln.messageCount & 0xFFFF));
   MapText(ln, " ---->");
-  std::string_view text = MessageFor(code);
-  switch (code) {
-    case 40: case 41: case 42: case 43:
-      MapText(ln, "TOO MANY SYMBOLS HAVE BEEN DEFINED.");
-      MapNewLine(ln);
-      AbortLink(ln);
-      return;
-    case -99: {
-      char status[16];
-      std::snprintf(status, sizeof status, "%02X", ln.fileStatus & 0xFFFF);
-      MapText(ln, "PC ERROR >");
-      MapText(ln, status);
-      ln.fileStatus = 0;
+}
+
+void ReportMessage(Linker& ln, Message code) {
+  if (ln.aborted) return;
+  const MessageRow& row = RowFor(code);
+  StartMessageLine(ln);
+  MapText(ln, row.text);
+  switch (row.continuation) {
+    case Continuation::None:
       break;
-    }
-    case -68:
-      MapText(ln, "COMMON ORIGIN WAS NOT DEFINED");
-      MapNewLine(ln);
-      ReportMessage(ln, -5);
-      return;
-    case -102: case -101: case -100: case -43: case -30:
-      MapText(ln, "THE INPUT OBJECT MODULE HAS BEEN DAMAGED");
-      MapNewLine(ln);
-      ReportMessage(ln, -5);
-      return;
-    case -47: case -16:
-      MapText(ln, "TASK OR PHASE 0 MUST BE DEFINED ");
-      MapNewLine(ln);
-      MapLine(ln, "BEFORE OVERLAY.");
-      ReportMessage(ln, -5);
-      return;
-    case 200: case 206: case 208:
-      MapText(ln, text);
-      if (text.size() + ln.messageName.size() > 77) {
+    case Continuation::Name:
+      if (row.text.size() + ln.messageName.size() > 77) {
         MapNewLine(ln);
       } else {
         MapText(ln, " ");
       }
       MapText(ln, ln.messageName);
       break;
-    default:
-      if (text.empty()) {
-        MapText(ln, "FATAL ERROR DETECTED -- * LINKER ABORTING *");
-        MapNewLine(ln);
-        AbortLink(ln);
-        return;
-      }
-      MapText(ln, text);
-      if (code == 53) ln.fatal = true;
+    case Continuation::Status: {
+      char status[16];
+      std::snprintf(status, sizeof status, "%02X", ln.fileStatus & 0xFFFF);
+      MapText(ln, status);
+      ln.fileStatus = 0;
+      break;
+    }
+    case Continuation::BeforeOverlay:
+      MapNewLine(ln);
+      MapText(ln, "BEFORE OVERLAY.");
       break;
   }
-  MapText(ln, ".");
-  MapNewLine(ln);
+  switch (row.effect) {
+    case Effect::Fatal:
+      ln.fatal = true;
+      [[fallthrough]];
+    case Effect::Warning:
+      MapText(ln, ".");
+      MapNewLine(ln);
+      return;
+    case Effect::Abort:
+      MapNewLine(ln);
+      AbortLink(ln);
+      return;
+    case Effect::Damaged:
+      MapNewLine(ln);
+      ReportMessage(ln, Message::InternalCheck);
+      return;
+  }
 }
 
 void* AllocateChecked(Linker& ln, long bytes) {
@@ -260,11 +304,7 @@ void InitPass1(Linker& ln) {
   BuildPageHeader(ln);
   // The first header has no form feed before it: the map starts with it.
   ln.line = 0;
-  MapText(ln, ln.pageHeader);
-  char number[16];
-  std::snprintf(number, sizeof number, "%4d", ln.page);
-  MapText(ln, number);
-  MapNewLine(ln);
+  MapPageHeader(ln);
   MapText(ln, "COMMAND LIST");
   MapNewLine(ln);
   MapNewLine(ln);
@@ -273,253 +313,6 @@ void InitPass1(Linker& ln) {
 void ReleasePass1(Linker& ln) {
   ln.replacements.reset();
   ln.replacementCount = ln.replacementRoom = 0;
-}
-
-// ---- Object numbers and symbols ----
-
-int NewObjectNumber(Linker& ln, int exhaustedCode) {
-  if (ln.objectCounter > kValueSlots - 1) {
-    ReportMessage(ln, exhaustedCode);
-    return 0;
-  }
-  return ln.objectCounter++;
-}
-
-int SymbolBucket(std::string_view name) {
-  std::string padded = Padded(name, 6);
-  unsigned second = static_cast<unsigned char>(padded[1]);
-  unsigned sixth = static_cast<unsigned char>(padded[5]);
-  return static_cast<int>((second * 64 + sixth) % kSymbolBuckets);
-}
-
-bool IsBelow(const Linker& ln, int node, int ancestor) {
-  for (int at = node; at >= 0; at = ln.nodes[at].parent)
-    if (at == ancestor) return true;
-  return false;
-}
-
-int CurrentSegment(const Linker& ln) {
-  if (ln.currentNode < 0) return -1;
-  return ln.nodes[ln.currentNode].segments.back();
-}
-
-// Procedures and the task lie on every branch; a phase's symbols only on the branches below it.
-bool VisibleFrom(const Linker& ln, int symbol, int fromNode) {
-  int owner = ln.symbols[symbol].segment;
-  if (owner < 0 || fromNode < 0) return true;
-  int node = ln.segments[owner].node;
-  if (ln.nodes[node].kind != NodeKind::Phase) return true;
-  return IsBelow(ln, fromNode, node);
-}
-
-int FindVisibleSymbol(Linker& ln, std::string_view name, int fromNode) {
-  std::string padded = Padded(name, 6);
-  for (int at = ln.buckets[SymbolBucket(padded)]; at >= 0; at = ln.symbols[at].bucketNext)
-    if (ln.symbols[at].name == padded && VisibleFrom(ln, at, fromNode)) return at;
-  return -1;
-}
-
-int FindAnySymbol(Linker& ln, std::string_view name) {
-  std::string padded = Padded(name, 6);
-  for (int at = ln.buckets[SymbolBucket(padded)]; at >= 0; at = ln.symbols[at].bucketNext)
-    if (ln.symbols[at].name == padded) return at;
-  return -1;
-}
-
-int InsertSymbol(Linker& ln, std::string_view name, int segment) {
-  int object = NewObjectNumber(ln, 40);
-  if (ln.aborted) return -1;
-  Symbol symbol;
-  symbol.name = Padded(name, 6);
-  symbol.object = object;
-  symbol.segment = segment;
-  int bucket = SymbolBucket(symbol.name);
-  symbol.bucketNext = ln.buckets[bucket];
-  ln.symbols.push_back(symbol);
-  ln.buckets[bucket] = static_cast<int>(ln.symbols.size()) - 1;
-  return ln.buckets[bucket];
-}
-
-// A reference reuses the entry of the name that is visible from its segment, or makes one there.
-int ReferenceSymbol(Linker& ln, int segment, const std::string& name, bool secondary) {
-  int symbol = FindVisibleSymbol(ln, name, ln.segments[segment].node);
-  if (symbol < 0) {
-    symbol = InsertSymbol(ln, name, segment);
-    if (ln.aborted) return -1;
-    ln.symbols[symbol].module = ln.moduleNumber;
-    ln.symbols[symbol].secondary = secondary;
-  }
-  Symbol& entry = ln.symbols[symbol];
-  entry.referenced = true;
-  if (!secondary) {
-    entry.secondary = false;
-    if (!entry.defined && !entry.common) entry.needsSearch = true;
-  }
-  return symbol;
-}
-
-// A definition takes over the newest reference of its name when that reference lies on its own
-// branch (below it, or in a procedure or the task above it); otherwise it gets an entry of its
-// own, which later look-ups find first. A second visible definition is listed, not counted.
-void DefineSymbol(Linker& ln, int segment, const std::string& name, std::uint16_t value,
-                  bool absolute, int section) {
-  int node = ln.segments[segment].node;
-  int earlier = -1;
-  int reference = -1;
-  for (int at = ln.buckets[SymbolBucket(name)]; at >= 0; at = ln.symbols[at].bucketNext) {
-    const Symbol& entry = ln.symbols[at];
-    if (entry.name != name || entry.common) continue;
-    if (entry.defined && earlier < 0 && VisibleFrom(ln, at, node)) earlier = at;
-    if (!entry.defined && reference < 0) reference = at;
-  }
-  if (earlier >= 0) {
-    MapLine(ln, "----->SYMBOL" + RightAligned(name, 7) + RightAligned("IN MODULE", 10) +
-                    RightAligned(std::to_string(ln.moduleNumber), 4) + " HAS ALREADY BEEN DEFINED" +
-                    RightAligned("IN MODULE", 10) +
-                    RightAligned(std::to_string(ln.symbols[earlier].module), 4) + ".");
-  }
-  int symbol = -1;
-  if (reference >= 0) {
-    int owner = ln.segments[ln.symbols[reference].segment].node;
-    if (IsBelow(ln, owner, node)) {
-      symbol = reference;
-      ln.symbols[symbol].segment = segment;   // a reference from below moves up to the definer
-    } else if (ln.nodes[owner].kind != NodeKind::Phase && IsBelow(ln, node, owner)) {
-      symbol = reference;
-    }
-  }
-  if (symbol < 0) {
-    symbol = InsertSymbol(ln, name, segment);
-    if (ln.aborted) return;
-  }
-  Symbol& entry = ln.symbols[symbol];
-  // The search flag stays: the map marks names that were wanted before a module defined them.
-  entry.defined = true;
-  entry.module = ln.moduleNumber;
-  entry.section = section;
-  entry.absolute = absolute;
-  if (name == "$DATA ") entry.specialData = true;
-  ln.values[entry.object] = value;
-  ln.absoluteFlags[entry.object] = absolute ? 1 : 0;
-}
-
-// ---- The phase tree, sections and streams ----
-
-int NewSection(Linker& ln, int segment, bool originGiven, std::uint16_t origin) {
-  Section section;
-  section.object = NewObjectNumber(ln, 41);
-  if (ln.aborted) return -1;
-  if (NewObjectNumber(ln, 41) == 0 || ln.aborted) return -1;
-  section.segment = segment;
-  section.originGiven = originGiven;
-  section.origin = origin;
-  ln.sections.push_back(section);
-  return static_cast<int>(ln.sections.size()) - 1;
-}
-
-int NewSegment(Linker& ln, int node, std::string_view name) {
-  Segment segment;
-  segment.name = Padded(name, 8);
-  segment.node = node;
-  segment.object = NewObjectNumber(ln, 42);
-  if (ln.aborted) return -1;
-  int index = static_cast<int>(ln.segments.size());
-  ln.segments.push_back(segment);
-  int program = NewSection(ln, index, false, 0);
-  int data = NewSection(ln, index, ln.latestOriginGiven, ln.latestOrigin);
-  if (ln.aborted) return -1;
-  ln.segments[index].program = program;
-  ln.segments[index].data = data;
-  ln.segments[index].programSections.push_back(program);
-  ln.segments[index].dataSections.push_back(data);
-  ln.nodes[node].segments.push_back(index);
-  return index;
-}
-
-int NewNode(Linker& ln, NodeKind kind, int level, int parent) {
-  Node node;
-  node.kind = kind;
-  node.level = level;
-  node.parent = parent;
-  ln.nodes.push_back(node);
-  int index = static_cast<int>(ln.nodes.size()) - 1;
-  if (parent >= 0) {
-    int* link = &ln.nodes[parent].firstChild;
-    while (*link >= 0) link = &ln.nodes[*link].nextSibling;
-    *link = index;
-  }
-  return index;
-}
-
-std::string WordBytes(std::uint16_t value) {
-  std::string bytes(2, '\0');
-  bytes[0] = static_cast<char>(value >> 8);
-  bytes[1] = static_cast<char>(value & 0xFF);
-  return bytes;
-}
-
-namespace {
-
-std::string SectionStartItem(const Linker& ln, int section) {
-  std::uint16_t object = static_cast<std::uint16_t>(ln.sections[section].object);
-  return std::string("!O") + WordBytes(object) + "!L" + WordBytes(object + 1);
-}
-
-// A stream begins with the section its items fill and the segment's current program and data
-// sections, so that pass 2 can read any chain on its own.
-int OpenStream(Linker& ln, int segment, bool program, int section) {
-  Stream stream;
-  stream.segment = segment;
-  stream.program = program;
-  stream.section = section;
-  const Segment& owner = ln.segments[segment];
-  stream.bytes = SectionStartItem(ln, section);
-  stream.bytes += "!P" + WordBytes(static_cast<std::uint16_t>(ln.sections[owner.program].object));
-  stream.bytes += "!D" + WordBytes(static_cast<std::uint16_t>(ln.sections[owner.data].object));
-  ln.streams.push_back(std::move(stream));
-  return static_cast<int>(ln.streams.size()) - 1;
-}
-
-}  // namespace
-
-void PutItem(Linker& ln, int segment, bool program, int section, std::string_view bytes) {
-  Segment& owner = ln.segments[segment];
-  int& open = program ? owner.programStream : owner.dataStream;
-  if (open < 0) open = OpenStream(ln, segment, program, section);
-  Stream& stream = ln.streams[open];
-  if (stream.section != section) [[unlikely]] {
-    stream.bytes += SectionStartItem(ln, section);
-    stream.section = section;
-  }
-  stream.bytes.append(bytes.data(), bytes.size());
-}
-
-void CloseStreams(Linker& ln, int segment) {
-  if (segment < 0) return;
-  ln.segments[segment].programStream = -1;
-  ln.segments[segment].dataStream = -1;
-}
-
-void WriteSegmentStart(Linker& ln, int segment) {
-  Segment& owner = ln.segments[segment];
-  std::string item = "!0" + owner.name + WordBytes(static_cast<std::uint16_t>(owner.object));
-  PutItem(ln, segment, true, owner.program, item);
-  owner.nameStream = owner.programStream;
-  owner.nameItem = ln.streams[owner.programStream].bytes.size() - item.size() + 2;
-}
-
-// A segment made current again opens new chains after those of the segments between; pass 2
-// writes one output module per segment, so each segment's chains are brought together, in the
-// order the segments were made, and its last chain closes its output module.
-void EndOutputModules(Linker& ln) {
-  for (Segment& segment : ln.segments) segment.programStream = segment.dataStream = -1;
-  std::stable_sort(ln.streams.begin(), ln.streams.end(),
-                   [](const Stream& a, const Stream& b) { return a.segment < b.segment; });
-  for (std::size_t stream = 0; stream < ln.streams.size(); ++stream) {
-    int segment = ln.streams[stream].segment;
-    bool last = stream + 1 == ln.streams.size() || ln.streams[stream + 1].segment != segment;
-    if (last) ln.streams[stream].bytes += "!:" + ln.segments[segment].name;
-  }
 }
 
 }  // namespace quarn

@@ -1,28 +1,16 @@
-// Reading object modules: every record tag, the libraries that resolve references and forced loads,
-// and the sequential libraries with their directories. What a module contributes to the load file
-// goes into its segment's streams, already offset by the module's place.
+// Reading object modules: one row per record tag with its fields and its handler. What a module
+// contributes to the load file goes into its segment's streams, already offset by the module's
+// place; the same table gives the length of every stream item that pass 2 reads back.
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "linker/link.h"
+#include "linker/object_reader.h"
+#include "linker/stream_items.h"
 
 namespace quarn {
 
 namespace {
-
-constexpr int kBufferColumns = kRecordColumns + 16;   // room to read the fields of a last item
-constexpr int kStatusEndOfFile = 0x64;
-constexpr int kStatusReadError = 0x65;
-constexpr int kStatusOpenFailed = 0x27;
-
-struct RecordReader {
-  LineSource* source = nullptr;
-  bool inlineText = false;
-  char record[kBufferColumns];
-  int column = 0;              // 0-based position of the next tag or field
-  bool sourceEnded = false;
-};
 
 struct ModuleState {
   bool raw = false;
@@ -40,7 +28,7 @@ struct ModuleState {
   ModuleRecord record;
 };
 
-enum class ModuleEnd { Read, SourceEnded, Stopped };
+}  // namespace
 
 bool NextRecord(Linker& ln, RecordReader& reader) {
   std::string_view line;
@@ -60,6 +48,8 @@ bool NextRecord(Linker& ln, RecordReader& reader) {
   reader.column = 0;
   return true;
 }
+
+namespace {
 
 // Digits are converted without a check: any other character gives some digit, never a failure.
 constexpr std::array<std::uint8_t, 256> kHexDigits = [] {
@@ -114,7 +104,17 @@ std::string ReadSymbolName(const Linker& ln, RecordReader& reader) {
   return ReplacedName(ln, ReadName(reader, 6));
 }
 
+}  // namespace
+
+void ReportBrokenModule(Linker& ln) {
+  if (ln.fileStatus == 0) ln.fileStatus = kStatusEndOfFile;
+  ReportMessage(ln, Message::FileStatus);
+  ReportMessage(ln, Message::DamagedModule);
+}
+
 std::string UpToBlank(std::string_view name) { return std::string(name.substr(0, name.find(' '))); }
+
+namespace {
 
 void ReportUnexpectedTag(Linker& ln, const RecordReader& reader, int tagColumn) {
   unsigned char tag = static_cast<unsigned char>(reader.record[tagColumn]);
@@ -127,14 +127,7 @@ void ReportUnexpectedTag(Linker& ln, const RecordReader& reader, int tagColumn) 
     MapLine(ln, std::string_view(reader.record, kRecordColumns));
     MapLine(ln, std::string(tagColumn, ' ') + "!");
   }
-  ReportMessage(ln, -5);
-}
-
-// A module's end before its ":" record: the read failed, so the module cannot be trusted.
-void ReportBrokenModule(Linker& ln) {
-  if (ln.fileStatus == 0) ln.fileStatus = kStatusEndOfFile;
-  ReportMessage(ln, -99);
-  ReportMessage(ln, -30);
+  ReportMessage(ln, Message::InternalCheck);
 }
 
 int CommonSymbol(const ModuleState& m, std::uint16_t number) {
@@ -266,7 +259,7 @@ void AlignData(Linker& ln, ModuleState& m) {
 // The reference number of an "E", "!" or 0x40 record names one of the module's references.
 int ReferencedObject(Linker& ln, const ModuleState& m, std::uint16_t number) {
   if (number >= m.references.size()) {
-    ReportMessage(ln, -29);
+    ReportMessage(ln, Message::ReferenceBeyondList);
     return -1;
   }
   return ln.symbols[m.references[number]].object;
@@ -281,7 +274,7 @@ bool CommonTarget(Linker& ln, const ModuleState& m, std::uint16_t number, int& s
   }
   int symbol = CommonSymbol(m, number);
   if (symbol < 0 || ln.symbols[symbol].commonSection < 0) {
-    ReportMessage(ln, -30);
+    ReportMessage(ln, Message::DamagedModule);
     return false;
   }
   section = ln.symbols[symbol].commonSection;
@@ -327,256 +320,319 @@ void MaskedField(Linker& ln, ModuleState& m, char tag, std::uint16_t word, std::
   Put(ln, m, Item(tag, {static_cast<std::uint16_t>(word + origin), mask}));
 }
 
-bool ExtendedOnly(char tag) {
-  return std::strchr("9!%#&@*L", tag) != nullptr && tag != 0;
+// ---- The record table ----
+
+// The fields that a row reads before its handler runs: "w" a word, "n" a symbol name (through the
+// replacement table), "i" an 8-character identifier, "b" a byte.
+struct Fields {
+  std::uint16_t word[3] = {0, 0, 0};
+  std::string name;
+  std::uint8_t byte = 0;
+};
+
+enum class ItemEnd { Next, RecordEnded, ModuleEnded, Stopped };
+
+using RecordHandler = ItemEnd (*)(Linker&, RecordReader&, ModuleState&, char, const Fields&);
+
+ItemEnd Continue(const Linker& ln) { return ln.aborted ? ItemEnd::Stopped : ItemEnd::Next; }
+
+ItemEnd EndOfRecord(Linker&, RecordReader&, ModuleState&, char, const Fields&) {
+  return ItemEnd::RecordEnded;
 }
 
-// Handles one item; false stops the module (its end, or a message that ended the run).
-bool ReadItem(Linker& ln, RecordReader& reader, ModuleState& m, bool& recordEnded, bool& moduleEnded) {
+ItemEnd EndOfModule(Linker& ln, RecordReader& reader, ModuleState& m, char, const Fields&) {
+  EndModule(ln, m, reader);
+  return ItemEnd::ModuleEnded;
+}
+
+ItemEnd Ignored(Linker&, RecordReader&, ModuleState&, char, const Fields&) { return ItemEnd::Next; }
+
+ItemEnd EntryAddress(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fields& f) {
+  if (ln.entryPoint == 0) {
+    bool relocatable = tag == '2';
+    ln.entryPoint = relocatable ? static_cast<std::uint16_t>(f.word[0] + m.origin) : f.word[0];
+    ln.entryRelocatable = relocatable;
+    ln.entrySection = relocatable ? m.programSection : -1;
+  }
+  return ItemEnd::Next;
+}
+
+ItemEnd Reference(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fields& f) {
+  int symbol = ReferenceSymbol(ln, m.segment, f.name, tag == 'V' || tag == 'Y' || tag == 'Z');
+  if (ln.aborted) return ItemEnd::Stopped;
+  m.references.push_back(symbol);
+  // Only text modules chain their references through the code; the extended modules' own
+  // references are patched through their "E" and "!" records.
+  if (!m.extended && tag != '4' && tag != 'Y') {
+    std::uint16_t object = static_cast<std::uint16_t>(ln.symbols[symbol].object);
+    ItemBytes item = Item(tag, {static_cast<std::uint16_t>(f.word[0] + m.origin), object});
+    if (tag == 'X' || tag == 'Z') {
+      int section = 0, sectionObject = 0;
+      if (!CommonTarget(ln, m, f.word[1], section, sectionObject)) return ItemEnd::Stopped;
+      item.Word(static_cast<std::uint16_t>(ln.sections[section].object));
+    }
+    Put(ln, m, item);
+  }
+  return ItemEnd::Next;
+}
+
+ItemEnd Definition(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fields& f) {
+  if (tag == '5') {
+    DefineSymbol(ln, m.segment, f.name, static_cast<std::uint16_t>(f.word[0] + m.origin), false,
+                 m.programSection);
+  } else if (tag == '6') {
+    DefineSymbol(ln, m.segment, f.name, f.word[0], true, -1);
+  } else {
+    int section = 0, object = 0;
+    if (!CommonTarget(ln, m, f.word[1], section, object)) return ItemEnd::Stopped;
+    std::uint16_t offset = f.word[1] == 0 ? m.dataOrigin : 0;
+    DefineSymbol(ln, m.segment, f.name, static_cast<std::uint16_t>(f.word[0] + offset), false,
+                 section);
+  }
+  return Continue(ln);
+}
+
+ItemEnd AbsoluteAddress(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  if (m.alignment != 0) {
+    AbortLink(ln);
+    return ItemEnd::Stopped;
+  }
+  Put(ln, m, Item('9', {f.word[0]}));
+  return ItemEnd::Next;
+}
+
+ItemEnd ProgramAddress(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  if (m.alignment != 0) AlignProgram(ln, m);
+  m.toData = false;
+  m.targetSection = m.programSection;
+  Put(ln, m, Item('A', {static_cast<std::uint16_t>(f.word[0] + m.shift)}));
+  return ItemEnd::Next;
+}
+
+// "S" is "P" with common number 0, the module's data section.
+ItemEnd DataAddress(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  std::uint16_t address = f.word[0], number = f.word[1];
+  int section = 0, object = 0;
+  if (!CommonTarget(ln, m, number, section, object)) return ItemEnd::Stopped;
+  m.toData = true;
+  m.targetSection = section;
+  if (number == 0) {
+    if (m.alignment != 0) AlignData(ln, m);
+    Put(ln, m, Item('S', {static_cast<std::uint16_t>(address + m.dataOrigin)}));
+  } else {
+    Put(ln, m, Item('P', {address}));
+  }
+  return ItemEnd::Next;
+}
+
+ItemEnd AbsoluteWord(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  Put(ln, m, Item('B', {f.word[0]}));
+  return ItemEnd::Next;
+}
+
+ItemEnd ProgramWord(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  Put(ln, m, Item('C', {static_cast<std::uint16_t>(f.word[0] + m.origin)}));
+  return ItemEnd::Next;
+}
+
+// "T" is "N" with common number 0.
+ItemEnd CommonWord(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  std::uint16_t word = f.word[0], number = f.word[1];
+  int section = 0, object = 0;
+  if (!CommonTarget(ln, m, number, section, object)) return ItemEnd::Stopped;
+  if (number == 0) {
+    Put(ln, m, Item('T', {static_cast<std::uint16_t>(word + m.dataOrigin)}));
+  } else {
+    Put(ln, m, Item('N', {static_cast<std::uint16_t>(object), word}));
+  }
+  return ItemEnd::Next;
+}
+
+// "E" (reference, offset), "!" (reference, word, mask) stored as "$", and 0x40 (reference, word):
+// the reference number becomes the symbol's object number.
+ItemEnd ExternalItem(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fields& f) {
+  int object = ReferencedObject(ln, m, f.word[0]);
+  if (object < 0) return ItemEnd::Stopped;
+  auto number = static_cast<std::uint16_t>(object);
+  if (tag == '!') {
+    Put(ln, m, Item('$', {number, f.word[1], f.word[2]}));
+  } else {
+    Put(ln, m, Item(tag, {number, f.word[1]}));
+  }
+  return ItemEnd::Next;
+}
+
+ItemEnd SectionDefinition(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  DeclareSection(ln, m, f.word[0], f.name, f.word[1]);
+  return Continue(ln);
+}
+
+ItemEnd SymbolRecord(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fields& f) {
+  if (!ln.symbolRecords) return ItemEnd::Next;
+  std::uint16_t value = f.word[0];
+  if (tag == 'G' || tag == 'I') value = static_cast<std::uint16_t>(value + m.origin);
+  if (tag != 'J') {
+    Put(ln, m, Item(tag, {value}).Text(f.name));
+    return ItemEnd::Next;
+  }
+  int section = 0, object = 0;
+  if (!CommonTarget(ln, m, f.word[1], section, object)) return ItemEnd::Stopped;
+  if (f.word[1] == 0) {
+    value = static_cast<std::uint16_t>(value + m.dataOrigin);
+    object = 0;
+  }
+  Put(ln, m, Item('J', {value}).Text(f.name).Word(static_cast<std::uint16_t>(object)));
+  return ItemEnd::Next;
+}
+
+ItemEnd Repeat(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  Put(ln, m, Item('R', {f.word[0], f.word[1]}));
+  return ItemEnd::Next;
+}
+
+ItemEnd ForcedLoad(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  if (f.word[0] != 0) {
+    ReportMessage(ln, Message::ForcedLoadWord);
+    return ItemEnd::Stopped;
+  }
+  int known = FindVisibleSymbol(ln, f.name, ln.segments[m.segment].node);
+  bool defined = known >= 0 && ln.symbols[known].defined;
+  // Once per run: members that ask for each other without defining the names would otherwise
+  // bring each other in for ever.
+  if (!defined &&
+      std::find(ln.forcedSeen.begin(), ln.forcedSeen.end(), f.name) == ln.forcedSeen.end()) {
+    ln.forcedSeen.push_back(f.name);
+    ln.forcedRequests.push_back(f.name);
+  }
+  return ItemEnd::Next;
+}
+
+ItemEnd RelativeField(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fields& f) {
+  MaskedField(ln, m, tag, f.word[0], f.word[1], tag == '%' ? m.origin : m.dataOrigin);
+  return ItemEnd::Next;
+}
+
+ItemEnd CommonField(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  std::uint16_t word = f.word[0], number = f.word[1], mask = f.word[2];
+  int section = 0, object = 0;
+  if (!CommonTarget(ln, m, number, section, object)) return ItemEnd::Stopped;
+  if (number == 0) {
+    MaskedField(ln, m, '#', word, mask, m.dataOrigin);
+  } else {
+    Put(ln, m, Item('&', {static_cast<std::uint16_t>(object), word, mask}));
+  }
+  return ItemEnd::Next;
+}
+
+ItemEnd DataByte(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
+  ItemBytes item;
+  item.bytes[0] = '*';
+  item.bytes[1] = static_cast<char>(f.byte);
+  item.size = 2;
+  Put(ln, m, item);
+  return ItemEnd::Next;
+}
+
+ItemEnd Alignment(Linker&, RecordReader&, ModuleState& m, char, const Fields& f) {
+  m.alignment = std::min(f.word[0] & 0xFF, 15);
+  return ItemEnd::Next;
+}
+
+// One row per tag. `read` is empty for a tag that no object record has (the linker's own stream
+// items); `stream` is the length in bytes, tag included, of the stream item with that tag, 0 for a
+// tag that never enters a stream. The "!" items of the linker have a second tag byte of their own.
+struct TagRow {
+  char tag;
+  std::string_view fields;
+  RecordHandler read;
+  bool extendedOnly;
+  std::uint8_t stream;
+};
+
+constexpr TagRow kTagRows[] = {
+    {'F', "", EndOfRecord, false, 0},
+    {':', "", EndOfModule, false, 0},
+    {'0', "", nullptr, false, 3},
+    {'K', "", nullptr, false, 3},
+    {'^', "", nullptr, false, 3},
+    {'1', "w", EntryAddress, false, 0},
+    {'2', "w", EntryAddress, false, 0},
+    {'3', "wn", Reference, false, 5},
+    {'4', "wn", Reference, false, 0},
+    {'V', "wn", Reference, false, 5},
+    {'Y', "wn", Reference, false, 0},
+    {'X', "wnw", Reference, false, 7},
+    {'Z', "wnw", Reference, false, 7},
+    {'5', "wn", Definition, false, 0},
+    {'6', "wn", Definition, false, 0},
+    {'W', "wnw", Definition, false, 0},
+    {'7', "w", Ignored, false, 0},
+    {'8', "w", Ignored, false, 0},
+    {'9', "w", AbsoluteAddress, true, 3},
+    {'A', "w", ProgramAddress, false, 3},
+    {'S', "w", DataAddress, false, 3},
+    {'P', "ww", DataAddress, false, 3},
+    {'B', "w", AbsoluteWord, false, 3},
+    {'C', "w", ProgramWord, false, 3},
+    {'T', "w", CommonWord, false, 3},
+    {'N', "ww", CommonWord, false, 5},
+    {'E', "ww", ExternalItem, false, 5},
+    {'M', "wnw", SectionDefinition, false, 0},
+    {'G', "wn", SymbolRecord, false, 9},
+    {'H', "wn", SymbolRecord, false, 9},
+    {'J', "wnw", SymbolRecord, false, 11},
+    {'I', "wi", SymbolRecord, false, 11},
+    {'R', "ww", Repeat, false, 5},
+    {'U', "wn", ForcedLoad, false, 0},
+    {'!', "www", ExternalItem, true, 0},
+    {'$', "", nullptr, false, 7},
+    {'%', "ww", RelativeField, true, 5},
+    {'#', "ww", RelativeField, true, 5},
+    {'&', "www", CommonField, true, 7},
+    {'@', "ww", ExternalItem, true, 5},
+    {'*', "b", DataByte, true, 2},
+    {'L', "w", Alignment, true, 0},
+};
+
+constexpr std::array<const TagRow*, 256> kTagIndex = [] {
+  std::array<const TagRow*, 256> index{};
+  for (const TagRow& row : kTagRows) index[static_cast<unsigned char>(row.tag)] = &row;
+  return index;
+}();
+
+Fields ReadFields(const Linker& ln, RecordReader& reader, const ModuleState& m,
+                  std::string_view layout) {
+  Fields fields;
+  int words = 0;
+  for (char field : layout) {
+    switch (field) {
+      case 'w': fields.word[words++] = ReadWord(reader, m); break;
+      case 'n': fields.name = ReadSymbolName(ln, reader); break;
+      case 'i': fields.name = ReadName(reader, 8); break;
+      case 'b': fields.byte = ReadByte(reader, m); break;
+      default: break;
+    }
+  }
+  return fields;
+}
+
+// Handles one item; anything but Next and RecordEnded stops the module.
+ItemEnd ReadItem(Linker& ln, RecordReader& reader, ModuleState& m) {
   int tagColumn = std::min(reader.column, kRecordColumns);
   char tag = tagColumn < kRecordColumns ? reader.record[tagColumn] : ' ';
   reader.column = tagColumn + 1;
-  if (!m.extended && ExtendedOnly(tag)) {
+  const TagRow* row = kTagIndex[static_cast<unsigned char>(tag)];
+  if (row == nullptr || row->read == nullptr || (row->extendedOnly && !m.extended)) {
     ReportUnexpectedTag(ln, reader, tagColumn);
-    return false;
+    return ItemEnd::Stopped;
   }
-  switch (tag) {
-    case 'F':
-      recordEnded = true;
-      return true;
-    case ':':
-      EndModule(ln, m, reader);
-      moduleEnded = true;
-      return false;
-    case '1': case '2': {
-      std::uint16_t address = ReadWord(reader, m);
-      if (ln.entryPoint == 0) {
-        bool relocatable = tag == '2';
-        ln.entryPoint = relocatable ? static_cast<std::uint16_t>(address + m.origin) : address;
-        ln.entryRelocatable = relocatable;
-        ln.entrySection = relocatable ? m.programSection : -1;
-      }
-      return true;
-    }
-    case '3': case '4': case 'V': case 'X': case 'Y': case 'Z': {
-      std::uint16_t head = ReadWord(reader, m);
-      std::string name = ReadSymbolName(ln, reader);
-      std::uint16_t number = (tag == 'X' || tag == 'Z') ? ReadWord(reader, m) : 0;
-      int symbol = ReferenceSymbol(ln, m.segment, name, tag == 'V' || tag == 'Y' || tag == 'Z');
-      if (ln.aborted) return false;
-      m.references.push_back(symbol);
-      // Only text modules chain their references through the code; the extended modules' own
-      // references are patched through their "E" and "!" records.
-      if (!m.extended && tag != '4' && tag != 'Y') {
-        std::uint16_t object = static_cast<std::uint16_t>(ln.symbols[m.references.back()].object);
-        ItemBytes item = Item(tag, {static_cast<std::uint16_t>(head + m.origin), object});
-        if (tag == 'X' || tag == 'Z') {
-          int section = 0, sectionObject = 0;
-          if (!CommonTarget(ln, m, number, section, sectionObject)) return false;
-          item.Word(static_cast<std::uint16_t>(ln.sections[section].object));
-        }
-        Put(ln, m, item);
-      }
-      return true;
-    }
-    case '5': case '6': case 'W': {
-      std::uint16_t value = ReadWord(reader, m);
-      std::string name = ReadSymbolName(ln, reader);
-      if (tag == '5') {
-        DefineSymbol(ln, m.segment, name, static_cast<std::uint16_t>(value + m.origin), false,
-                     m.programSection);
-      } else if (tag == '6') {
-        DefineSymbol(ln, m.segment, name, value, true, -1);
-      } else {
-        std::uint16_t number = ReadWord(reader, m);
-        int section = 0, object = 0;
-        if (!CommonTarget(ln, m, number, section, object)) return false;
-        std::uint16_t offset = number == 0 ? m.dataOrigin : 0;
-        DefineSymbol(ln, m.segment, name, static_cast<std::uint16_t>(value + offset), false, section);
-      }
-      return !ln.aborted;
-    }
-    case '7': case '8':
-      ReadWord(reader, m);
-      return true;
-    case '9': {
-      std::uint16_t address = ReadWord(reader, m);
-      if (m.alignment != 0) {
-        AbortLink(ln);
-        return false;
-      }
-      Put(ln, m, Item('9', {address}));
-      return true;
-    }
-    case 'A': {
-      std::uint16_t address = ReadWord(reader, m);
-      if (m.alignment != 0) AlignProgram(ln, m);
-      m.toData = false;
-      m.targetSection = m.programSection;
-      Put(ln, m, Item('A', {static_cast<std::uint16_t>(address + m.shift)}));
-      return true;
-    }
-    case 'S': case 'P': {
-      std::uint16_t address = ReadWord(reader, m);
-      std::uint16_t number = tag == 'P' ? ReadWord(reader, m) : 0;
-      int section = 0, object = 0;
-      if (!CommonTarget(ln, m, number, section, object)) return false;
-      m.toData = true;
-      m.targetSection = section;
-      if (number == 0) {
-        if (m.alignment != 0) AlignData(ln, m);
-        Put(ln, m, Item('S', {static_cast<std::uint16_t>(address + m.dataOrigin)}));
-      } else {
-        Put(ln, m, Item('P', {address}));
-      }
-      return true;
-    }
-    case 'B':
-      Put(ln, m, Item('B', {ReadWord(reader, m)}));
-      return true;
-    case 'C':
-      Put(ln, m, Item('C', {static_cast<std::uint16_t>(ReadWord(reader, m) + m.origin)}));
-      return true;
-    case 'T':
-      Put(ln, m, Item('T', {static_cast<std::uint16_t>(ReadWord(reader, m) + m.dataOrigin)}));
-      return true;
-    case 'N': {
-      std::uint16_t word = ReadWord(reader, m);
-      std::uint16_t number = ReadWord(reader, m);
-      int section = 0, object = 0;
-      if (!CommonTarget(ln, m, number, section, object)) return false;
-      if (number == 0) {
-        Put(ln, m, Item('T', {static_cast<std::uint16_t>(word + m.dataOrigin)}));
-      } else {
-        Put(ln, m, Item('N', {static_cast<std::uint16_t>(object), word}));
-      }
-      return true;
-    }
-    case 'E': {
-      std::uint16_t number = ReadWord(reader, m);
-      std::uint16_t offset = ReadWord(reader, m);
-      int object = ReferencedObject(ln, m, number);
-      if (object < 0) return false;
-      Put(ln, m, Item('E', {static_cast<std::uint16_t>(object), offset}));
-      return true;
-    }
-    case 'M': {
-      std::uint16_t size = ReadWord(reader, m);
-      std::string name = ReadSymbolName(ln, reader);
-      std::uint16_t number = ReadWord(reader, m);
-      DeclareSection(ln, m, size, name, number);
-      return !ln.aborted;
-    }
-    case 'G': case 'H': {
-      std::uint16_t value = ReadWord(reader, m);
-      std::string name = ReadSymbolName(ln, reader);
-      if (tag == 'G') value = static_cast<std::uint16_t>(value + m.origin);
-      if (ln.symbolRecords) Put(ln, m, Item(tag, {value}).Text(name));
-      return true;
-    }
-    case 'J': {
-      std::uint16_t value = ReadWord(reader, m);
-      std::string name = ReadSymbolName(ln, reader);
-      std::uint16_t number = ReadWord(reader, m);
-      int section = 0, object = 0;
-      if (!CommonTarget(ln, m, number, section, object)) return false;
-      if (number == 0) {
-        value = static_cast<std::uint16_t>(value + m.dataOrigin);
-        object = 0;
-      }
-      if (ln.symbolRecords)
-        Put(ln, m, Item('J', {value}).Text(name).Word(static_cast<std::uint16_t>(object)));
-      return true;
-    }
-    case 'I': {
-      std::uint16_t value = ReadWord(reader, m);
-      std::string name = ReadName(reader, 8);
-      if (ln.symbolRecords)
-        Put(ln, m, Item('I', {static_cast<std::uint16_t>(value + m.origin)}).Text(name));
-      return true;
-    }
-    case 'R': {
-      std::uint16_t value = ReadWord(reader, m);
-      std::uint16_t count = ReadWord(reader, m);
-      Put(ln, m, Item('R', {value, count}));
-      return true;
-    }
-    case 'U': {
-      std::uint16_t word = ReadWord(reader, m);
-      std::string name = ReadSymbolName(ln, reader);
-      if (word != 0) {
-        ReportMessage(ln, -43);
-        return false;
-      }
-      int known = FindVisibleSymbol(ln, name, ln.segments[m.segment].node);
-      bool defined = known >= 0 && ln.symbols[known].defined;
-      // Once per run: members that ask for each other without defining the names would
-      // otherwise bring each other in for ever.
-      if (!defined && std::find(ln.forcedSeen.begin(), ln.forcedSeen.end(), name) ==
-                          ln.forcedSeen.end()) {
-        ln.forcedSeen.push_back(name);
-        ln.forcedRequests.push_back(name);
-      }
-      return true;
-    }
-    case '!': {
-      std::uint16_t number = ReadWord(reader, m);
-      std::uint16_t word = ReadWord(reader, m);
-      std::uint16_t mask = ReadWord(reader, m);
-      int object = ReferencedObject(ln, m, number);
-      if (object < 0) return false;
-      Put(ln, m, Item('$', {static_cast<std::uint16_t>(object), word, mask}));
-      return true;
-    }
-    case '%': {
-      std::uint16_t word = ReadWord(reader, m);
-      MaskedField(ln, m, '%', word, ReadWord(reader, m), m.origin);
-      return true;
-    }
-    case '#': {
-      std::uint16_t word = ReadWord(reader, m);
-      MaskedField(ln, m, '#', word, ReadWord(reader, m), m.dataOrigin);
-      return true;
-    }
-    case '&': {
-      std::uint16_t word = ReadWord(reader, m);
-      std::uint16_t number = ReadWord(reader, m);
-      std::uint16_t mask = ReadWord(reader, m);
-      int section = 0, object = 0;
-      if (!CommonTarget(ln, m, number, section, object)) return false;
-      if (number == 0) {
-        MaskedField(ln, m, '#', word, mask, m.dataOrigin);
-      } else {
-        Put(ln, m, Item('&', {static_cast<std::uint16_t>(object), word, mask}));
-      }
-      return true;
-    }
-    case '@': {
-      std::uint16_t number = ReadWord(reader, m);
-      std::uint16_t word = ReadWord(reader, m);
-      int object = ReferencedObject(ln, m, number);
-      if (object < 0) return false;
-      Put(ln, m, Item('@', {static_cast<std::uint16_t>(object), word}));
-      return true;
-    }
-    case '*': {
-      ItemBytes item;
-      item.bytes[0] = '*';
-      item.bytes[1] = static_cast<char>(ReadByte(reader, m));
-      item.size = 2;
-      Put(ln, m, item);
-      return true;
-    }
-    case 'L':
-      m.alignment = std::min(ReadWord(reader, m) & 0xFF, 15);
-      return true;
-    default:
-      ReportUnexpectedTag(ln, reader, tagColumn);
-      return false;
-  }
+  Fields fields = ReadFields(ln, reader, m, row->fields);
+  return row->read(ln, reader, m, tag, fields);
 }
 
 bool IsHeaderTag(char tag) { return tag == '0' || tag == 'K' || tag == 0x01; }
+
+}  // namespace
 
 bool BlankRecord(const RecordReader& reader) {
   for (int i = 0; i < kRecordColumns; ++i)
@@ -584,7 +640,6 @@ bool BlankRecord(const RecordReader& reader) {
   return true;
 }
 
-// Reads one module into ln.readSegment. Blank lines between modules are passed over.
 ModuleEnd ReadOneModule(Linker& ln, RecordReader& reader) {
   do {
     if (!NextRecord(ln, reader)) {
@@ -608,11 +663,11 @@ ModuleEnd ReadOneModule(Linker& ln, RecordReader& reader) {
   std::string name = ReadName(reader, 8);
   StartModule(ln, m, tag, length, name);
   for (;;) {
-    bool recordEnded = false, moduleEnded = false;
-    while (!recordEnded) {
-      if (!ReadItem(ln, reader, m, recordEnded, moduleEnded) || ln.aborted)
-        return moduleEnded && !ln.aborted ? ModuleEnd::Read : ModuleEnd::Stopped;
-    }
+    ItemEnd end = ItemEnd::Next;
+    while (end == ItemEnd::Next) end = ReadItem(ln, reader, m);
+    if (ln.aborted) return ModuleEnd::Stopped;
+    if (end == ItemEnd::ModuleEnded) return ModuleEnd::Read;
+    if (end == ItemEnd::Stopped) return ModuleEnd::Stopped;
     if (!NextRecord(ln, reader)) {
       if (reader.inlineText && ln.fileStatus == 0) {
         // Inline text ends its module at "/*" or at the end of the control file.
@@ -625,40 +680,6 @@ ModuleEnd ReadOneModule(Linker& ln, RecordReader& reader) {
   }
 }
 
-// ---- Libraries ----
-
-bool LoadMember(Linker& ln, const std::vector<Library>& list, std::string_view wanted) {
-  std::string member = UpToBlank(wanted);
-  if (member.empty()) return false;
-  for (const Library& library : list) {
-    TextReader file;
-    IoError error;
-    if (!OpenText(file, library.path + member, error)) continue;
-    LineSource source;
-    source.file = &file;
-    ln.libraryIdentifier = library.identifier;
-    ReadModules(ln, source, false);
-    ln.libraryIdentifier = "  ";
-    CloseText(file);
-    return true;
-  }
-  return false;
-}
-
-// Defined names, commons, secondary references and other segments' references are not wanted.
-bool Searchable(const Symbol& symbol, int segment) {
-  return symbol.segment == segment && !symbol.defined && !symbol.common && !symbol.secondary &&
-         symbol.needsSearch && !symbol.tried;
-}
-
-void SubtreeSegments(const Linker& ln, int node, std::vector<int>& order) {
-  for (int segment : ln.nodes[node].segments) order.push_back(segment);
-  for (int child = ln.nodes[node].firstChild; child >= 0; child = ln.nodes[child].nextSibling)
-    SubtreeSegments(ln, child, order);
-}
-
-}  // namespace
-
 void ReadModules(Linker& ln, LineSource& source, bool inlineText) {
   RecordReader reader;
   reader.source = &source;
@@ -667,176 +688,19 @@ void ReadModules(Linker& ln, LineSource& source, bool inlineText) {
   }
 }
 
-bool SearchMembers(Linker& ln, std::vector<std::string>& names, std::string_view label) {
-  bool all = true;
-  for (const std::string& name : names) {
-    if (ln.aborted) return false;
-    ln.label = label;
-    if (!LoadMember(ln, ln.libraries, name)) {
-      ln.messageName = UpToBlank(name);
-      ReportMessage(ln, 206);
-      all = false;
+std::size_t StreamItemLength(std::string_view item) {
+  if (item.empty()) return 0;
+  if (item[0] == '!') {
+    if (item.size() < 2) return 0;
+    switch (item[1]) {
+      case '0': return 12;   // segment start: name and object number
+      case ':': return 10;   // end of output module: name
+      case 'O': case 'L': case 'P': case 'D': return 4;
+      default: return 0;
     }
   }
-  return all;
-}
-
-void ResolveForced(Linker& ln) {
-  while (!ln.forcedRequests.empty() && !ln.aborted) {
-    std::vector<std::string> wanted;
-    wanted.swap(ln.forcedRequests);
-    int node = ln.segments[ln.readSegment].node;
-    for (const std::string& name : wanted) {
-      int known = FindVisibleSymbol(ln, name, node);
-      if (known >= 0 && ln.symbols[known].defined) continue;
-      std::vector<std::string> one{name};
-      SearchMembers(ln, one, kLabelForced);
-      if (ln.aborted) return;
-    }
-  }
-}
-
-void SearchLibraries(Linker& ln, const std::vector<Library>& list, int fromNode, bool repeat) {
-  if (fromNode < 0) return;
-  std::string label = ln.label;
-  std::vector<int> order;
-  if (ln.nodes[fromNode].kind == NodeKind::Task) {
-    for (int procedure : {ln.procedure1, ln.procedure2})
-      if (procedure >= 0)
-        for (int segment : ln.nodes[procedure].segments) order.push_back(segment);
-  }
-  SubtreeSegments(ln, fromNode, order);
-  for (int cycle = 1; !ln.aborted; ++cycle) {
-    std::size_t known = ln.symbols.size();
-    for (int segment : order) {
-      for (std::size_t at = 0; at < known && !ln.aborted; ++at) {
-        if (!Searchable(ln.symbols[at], segment)) continue;
-        ln.symbols[at].tried = true;
-        ln.symbols[at].needsSearch = false;
-        ln.readSegment = segment;
-        ln.label = label;
-        LoadMember(ln, list, ln.symbols[at].name);
-      }
-    }
-    if (!repeat || ln.aborted) return;
-    bool untried = false;
-    for (int segment : order)
-      for (const Symbol& symbol : ln.symbols) untried = untried || Searchable(symbol, segment);
-    if (!untried) return;
-    if (cycle == kMaxSearchCycles) {
-      ReportMessage(ln, 70);
-      return;
-    }
-  }
-}
-
-namespace {
-
-// The directory of a sequential library: "FI" names a module, "FE" lists its entry names.
-bool ReadDirectory(Linker& ln, RecordReader& reader, std::vector<DirectoryModule>& directory) {
-  if (!NextRecord(ln, reader) || reader.record[0] != '0') {
-    ReportMessage(ln, -100);
-    return false;
-  }
-  for (;;) {
-    if (!NextRecord(ln, reader)) {
-      ReportMessage(ln, -102);
-      return false;
-    }
-    const char* record = reader.record;
-    if (record[0] == ':') return true;
-    if (record[0] != 'F') {
-      ReportMessage(ln, -101);
-      return false;
-    }
-    if (record[1] == 'I') {
-      directory.push_back({std::string(record + 6, 8), {}});
-    } else if (record[1] == 'E') {
-      if (directory.empty()) {
-        ReportMessage(ln, -100);
-        return false;
-      }
-      for (int name = 7; name + 6 < kRecordColumns; name += 12) {
-        directory.back().entries.emplace_back(record + name, 6);
-        char separator = record[name + 6];
-        if (separator == ';') break;
-        if (separator != ',') {
-          ReportMessage(ln, -100);
-          return false;
-        }
-      }
-    }
-  }
-}
-
-// The segment holding an unresolved reference to one of the entries, or -1.
-int SegmentNeeding(const Linker& ln, const std::vector<std::string>& entries) {
-  for (const std::string& entry : entries)
-    for (const Symbol& symbol : ln.symbols)
-      if (symbol.name == entry && !symbol.defined && !symbol.common && !symbol.secondary &&
-          symbol.referenced)
-        return symbol.segment;
-  return -1;
-}
-
-bool SkipModule(Linker& ln, RecordReader& reader) {
-  for (;;) {
-    if (!NextRecord(ln, reader)) {
-      ReportBrokenModule(ln);
-      return false;
-    }
-    if (reader.record[0] == ':') return true;
-  }
-}
-
-}  // namespace
-
-void FindInSequential(Linker& ln, std::string_view path) {
-  TextReader file;
-  IoError error;
-  if (!OpenText(file, path, error)) {
-    ln.fileStatus = kStatusOpenFailed;
-    ln.messageName = std::string(path);
-    return;
-  }
-  int index = -1;
-  for (std::size_t i = 0; i < ln.sequentials.size(); ++i)
-    if (ln.sequentials[i].path == path) index = static_cast<int>(i);
-  LineSource source;
-  source.file = &file;
-  RecordReader reader;
-  reader.source = &source;
-  std::vector<DirectoryModule> directory;
-  if (ReadDirectory(ln, reader, directory)) {
-    if (index < 0) {
-      SequentialLibrary library;
-      library.path = std::string(path);
-      library.identifier = Padded(std::to_string(ln.fileIdentifier++ % 100), 2);
-      library.directory = directory;
-      ln.sequentials.push_back(library);
-      index = static_cast<int>(ln.sequentials.size()) - 1;
-    }
-    const std::vector<DirectoryModule>& known = ln.sequentials[index].directory;
-    int restore = ln.readSegment;
-    for (std::size_t module = 0; !ln.aborted && !reader.sourceEnded; ++module) {
-      int segment = module < known.size() ? SegmentNeeding(ln, known[module].entries) : -1;
-      if (segment < 0) {
-        // A module nobody needs is passed over, but the file may simply have ended.
-        bool more = NextRecord(ln, reader);
-        while (more && BlankRecord(reader)) more = NextRecord(ln, reader);
-        if (!more || (reader.record[0] != ':' && !SkipModule(ln, reader))) break;
-        continue;
-      }
-      ln.readSegment = segment;
-      ln.label = kLabelFind;
-      ln.libraryIdentifier = ln.sequentials[index].identifier;
-      ModuleEnd end = ReadOneModule(ln, reader);
-      ln.libraryIdentifier = "  ";
-      if (end != ModuleEnd::Read) break;
-    }
-    ln.readSegment = restore;
-  }
-  CloseText(file);
+  const TagRow* row = kTagIndex[static_cast<unsigned char>(item[0])];
+  return row == nullptr ? 0 : row->stream;
 }
 
 }  // namespace quarn
