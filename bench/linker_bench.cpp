@@ -40,6 +40,16 @@ std::string Name(char kind, int number) {
   return name;
 }
 
+// Numbered names, as generated code has them: F00001, F00002 and so on share their second
+// character and differ in the sixth in ten ways only, which crowds them into few buckets.
+std::string NumberedName(char kind, int number) {
+  char name[8];
+  std::snprintf(name, sizeof name, "%c%05d", kind, number % 100000);
+  return name;
+}
+
+using NameMaker = std::string (*)(char, int);
+
 // A module defining `self`, calling `calls`, with a body of data and instruction records.
 std::string Module(const std::string& self, const std::vector<std::string>& calls, long& records) {
   std::string text;
@@ -73,7 +83,7 @@ struct Program {
   long records = 0;
 };
 
-Program Generate(int modules) {
+Program Generate(int modules, NameMaker Name) {
   Program program;
   char pattern[] = "/tmp/quarnbnd-bench-XXXXXX";
   program.folder = mkdtemp(pattern);
@@ -113,8 +123,8 @@ Program Generate(int modules) {
   return program;
 }
 
-void LinkGeneratedProgram(benchmark::State& state) {
-  Program program = Generate(static_cast<int>(state.range(0)));
+void LinkProgram(benchmark::State& state, NameMaker names) {
+  Program program = Generate(static_cast<int>(state.range(0)), names);
   std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(program.folder);
   for (auto _ : state) {
@@ -133,6 +143,10 @@ void LinkGeneratedProgram(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * program.records);
   state.counters["records"] = static_cast<double>(program.records);
 }
+void LinkGeneratedProgram(benchmark::State& state) { LinkProgram(state, Name); }
 BENCHMARK(LinkGeneratedProgram)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void LinkNumberedNames(benchmark::State& state) { LinkProgram(state, NumberedName); }
+BENCHMARK(LinkNumberedNames)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

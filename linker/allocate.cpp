@@ -190,8 +190,8 @@ void CompleteEntryPoint(Linker& ln) {
   }
   if (ln.entryName.find_first_not_of(' ') == std::string::npos) return;
   int symbol = -1;
-  for (int at = ln.buckets[SymbolBucket(ln.entryName)]; at >= 0; at = ln.symbols[at].bucketNext)
-    if (ln.symbols[at].name == ln.entryName && ln.symbols[at].defined && !ln.symbols[at].common) {
+  for (int at = NewestOfName(ln, ln.entryName); at >= 0; at = ln.symbols[at].sameName)
+    if (ln.symbols[at].defined && !ln.symbols[at].common) {
       symbol = at;
       break;
     }

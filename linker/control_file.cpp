@@ -550,9 +550,7 @@ Message CommandCommon(Linker& ln, CommandLine& cl) {
   for (std::size_t k = 0; k < names.size(); ++k) {
     Message status = Message::None;
     std::string name = CutName(names[k], 6, Message::CommonNameTruncated, status);
-    int symbol = -1;
-    for (int at = ln.buckets[SymbolBucket(Padded(name, 6))]; at >= 0; at = ln.symbols[at].bucketNext)
-      if (ln.symbols[at].common && ln.symbols[at].name == Padded(name, 6)) symbol = at;
+    int symbol = FindCommon(ln, Padded(name, 6));
     if (symbol < 0) {
       symbol = InsertSymbol(ln, name, segment);
       if (ln.aborted) return Message::None;

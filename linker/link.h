@@ -116,6 +116,7 @@ struct Symbol {
   int predecessor = -1;   // common chained after this one by COMMON
   int commonSection = -1;
   int bucketNext = -1;
+  int sameName = -1;      // the next older entry of the same name
 };
 
 struct Library {
@@ -208,6 +209,10 @@ struct Linker {
 
   // Symbols and values.
   std::array<int, kSymbolBuckets> buckets{};
+  // Beside the buckets, whose hash takes two characters of a name and crowds numbered names into
+  // few chains: every name's newest entry, by a hash over all six characters, open addressed.
+  std::vector<int> nameSlots;
+  std::size_t namesIndexed = 0;
   std::vector<Symbol> symbols;               // definition order
   std::array<std::uint16_t, kValueSlots> values{};
   std::array<std::uint8_t, kValueSlots> absoluteFlags{};
@@ -258,6 +263,10 @@ std::uint16_t RoundUp(std::uint16_t counter, int exponent);   // to a multiple o
 // symbols.cpp: object numbers, the symbol table and its scoping.
 int NewObjectNumber(Linker& ln, Message exhausted);
 int SymbolBucket(std::string_view name);
+// The newest entry of a 6-character name, -1 for none; older ones follow through `sameName`, in
+// the order of the name's bucket chain.
+int NewestOfName(const Linker& ln, std::string_view padded);
+int FindCommon(const Linker& ln, std::string_view padded);
 int FindVisibleSymbol(Linker& ln, std::string_view name, int fromNode);
 int FindAnySymbol(Linker& ln, std::string_view name);
 int InsertSymbol(Linker& ln, std::string_view name, int segment);

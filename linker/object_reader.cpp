@@ -136,12 +136,6 @@ int CommonSymbol(const ModuleState& m, std::uint16_t number) {
   return -1;
 }
 
-int FindCommon(Linker& ln, const std::string& name) {
-  for (int at = ln.buckets[SymbolBucket(name)]; at >= 0; at = ln.symbols[at].bucketNext)
-    if (ln.symbols[at].common && ln.symbols[at].name == name) return at;
-  return -1;
-}
-
 // A stream item built on the stack: every record item passes through here, so no allocation.
 struct ItemBytes {
   char bytes[24];

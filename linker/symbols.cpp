@@ -40,17 +40,49 @@ bool VisibleFrom(const Linker& ln, int symbol, int fromNode) {
   return IsBelow(ln, fromNode, node);
 }
 
+namespace {
+
+std::size_t NameHash(std::string_view padded) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : padded) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+// The slot that holds the name, or the empty slot where it would go.
+std::size_t NameSlot(const Linker& ln, std::string_view padded) {
+  std::size_t mask = ln.nameSlots.size() - 1;
+  std::size_t slot = NameHash(padded) & mask;
+  while (ln.nameSlots[slot] >= 0 && ln.symbols[ln.nameSlots[slot]].name != padded)
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
+void GrowNameSlots(Linker& ln) {
+  std::vector<int> old = std::move(ln.nameSlots);
+  ln.nameSlots.assign(old.empty() ? 256 : old.size() * 2, -1);
+  for (int newest : old)
+    if (newest >= 0) ln.nameSlots[NameSlot(ln, ln.symbols[newest].name)] = newest;
+}
+
+}  // namespace
+
+int NewestOfName(const Linker& ln, std::string_view padded) {
+  if (ln.nameSlots.empty()) return -1;
+  return ln.nameSlots[NameSlot(ln, padded)];
+}
+
 int FindVisibleSymbol(Linker& ln, std::string_view name, int fromNode) {
   std::string padded = Padded(name, 6);
-  for (int at = ln.buckets[SymbolBucket(padded)]; at >= 0; at = ln.symbols[at].bucketNext)
-    if (ln.symbols[at].name == padded && VisibleFrom(ln, at, fromNode)) return at;
+  for (int at = NewestOfName(ln, padded); at >= 0; at = ln.symbols[at].sameName)
+    if (VisibleFrom(ln, at, fromNode)) return at;
   return -1;
 }
 
-int FindAnySymbol(Linker& ln, std::string_view name) {
-  std::string padded = Padded(name, 6);
-  for (int at = ln.buckets[SymbolBucket(padded)]; at >= 0; at = ln.symbols[at].bucketNext)
-    if (ln.symbols[at].name == padded) return at;
+int FindAnySymbol(Linker& ln, std::string_view name) { return NewestOfName(ln, Padded(name, 6)); }
+
+int FindCommon(const Linker& ln, std::string_view padded) {
+  for (int at = NewestOfName(ln, padded); at >= 0; at = ln.symbols[at].sameName)
+    if (ln.symbols[at].common) return at;
   return -1;
 }
 
@@ -63,9 +95,15 @@ int InsertSymbol(Linker& ln, std::string_view name, int segment) {
   symbol.segment = segment;
   int bucket = SymbolBucket(symbol.name);
   symbol.bucketNext = ln.buckets[bucket];
-  ln.symbols.push_back(symbol);
-  ln.buckets[bucket] = static_cast<int>(ln.symbols.size()) - 1;
-  return ln.buckets[bucket];
+  if (2 * (ln.namesIndexed + 1) > ln.nameSlots.size()) GrowNameSlots(ln);
+  std::size_t slot = NameSlot(ln, symbol.name);
+  if (ln.nameSlots[slot] < 0) ln.namesIndexed += 1;
+  symbol.sameName = ln.nameSlots[slot];
+  int index = static_cast<int>(ln.symbols.size());
+  ln.symbols.push_back(std::move(symbol));
+  ln.buckets[bucket] = index;
+  ln.nameSlots[slot] = index;
+  return index;
 }
 
 // A reference reuses the entry of the name that is visible from its segment, or makes one there.
@@ -94,9 +132,9 @@ void DefineSymbol(Linker& ln, int segment, const std::string& name, std::uint16_
   int node = ln.segments[segment].node;
   int earlier = -1;
   int reference = -1;
-  for (int at = ln.buckets[SymbolBucket(name)]; at >= 0; at = ln.symbols[at].bucketNext) {
+  for (int at = NewestOfName(ln, name); at >= 0; at = ln.symbols[at].sameName) {
     const Symbol& entry = ln.symbols[at];
-    if (entry.name != name || entry.common) continue;
+    if (entry.common) continue;
     if (entry.defined && earlier < 0 && VisibleFrom(ln, at, node)) earlier = at;
     if (!entry.defined && reference < 0) reference = at;
   }
