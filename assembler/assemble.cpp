@@ -119,8 +119,7 @@ void ProcessStatement(Assembler& as) {
 int RunAssembler(Assembler& as, std::string_view commandTail) {
   WriteLine(as.console, kBanner);
   WriteLine(as.console, "");
-  RunFileDialogue(as, commandTail);
-  if (!FilesAreDistinct(as)) return 2;
+  if (!RunFileDialogue(as, commandTail) || !FilesAreDistinct(as)) return 2;
 
   // The work files have fixed names: hold them for the whole run so that a second run in this
   // directory waits instead of writing over ours.

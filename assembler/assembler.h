@@ -291,7 +291,8 @@ int RunAssembler(Assembler& as, std::string_view commandTail);
 void ProcessStatement(Assembler& as);
 
 // ---- file_names: the file-name dialogue ----
-void RunFileDialogue(Assembler& as, std::string_view commandTail);
+// False, with the reason on the console, when the command tail holds a name that cannot be used.
+bool RunFileDialogue(Assembler& as, std::string_view commandTail);
 // False, with a message, when a file the run writes or deletes is the source or the other output.
 bool FilesAreDistinct(Assembler& as);
 

@@ -9,7 +9,7 @@
 namespace quarn {
 namespace {
 
-// Names are kept to 255 characters; a tab separates names as a blank does, as in statements.
+// Names and extensions hold 255 characters; a tab separates names as a blank does, as in statements.
 constexpr DialogueRules kRules = {.tabIsBlank = true, .nameLimit = 255};
 constexpr DialogueFile kFiles[3] = {{"Source File", "NUL", "ASM"},
                                     {"Listing File", "NUL", "LST"},
@@ -61,11 +61,13 @@ bool FilesAreDistinct(Assembler& as) {
   return true;
 }
 
-void RunFileDialogue(Assembler& as, std::string_view commandTail) {
-  std::vector<std::string> names = FileNameDialogue(as.console, kFiles, kRules, commandTail);
+bool RunFileDialogue(Assembler& as, std::string_view commandTail) {
+  std::vector<std::string> names;
+  if (!FileNameDialogue(as.console, kFiles, kRules, commandTail, names)) return false;
   as.sourceName = names[0];
   as.listingName = names[1];
   as.objectName = names[2];
+  return true;
 }
 
 }  // namespace quarn

@@ -7,7 +7,7 @@ namespace quarn {
 
 namespace {
 
-// The full names are kept to 80 characters; a tab is a character of a name.
+// A full name holds 80 characters; a tab is a character of a name.
 constexpr DialogueRules kRules = {.fullNameLimit = 80};
 constexpr DialogueFile kFiles[3] = {{"Control File", "NUL", "CTL"},
                                     {"Map File", "NUL", "MAP"},
@@ -15,13 +15,15 @@ constexpr DialogueFile kFiles[3] = {{"Control File", "NUL", "CTL"},
 
 }  // namespace
 
-void PromptFileNames(Linker& ln, std::string_view commandTail) {
+bool PromptFileNames(Linker& ln, std::string_view commandTail) {
   WriteLine(*ln.console, kLinkerBanner);
   // The platform's command tail already lacks the separator that followed the program name.
-  std::vector<std::string> names = FileNameDialogue(*ln.console, kFiles, kRules, commandTail);
+  std::vector<std::string> names;
+  if (!FileNameDialogue(*ln.console, kFiles, kRules, commandTail, names)) return false;
   ln.controlName = names[0];
   ln.mapName = names[1];
   ln.loadName = names[2];
+  return true;
 }
 
 namespace {
@@ -123,7 +125,8 @@ int LinkControlText(Linker& ln, std::string_view controlText, std::FILE* map) {
 int Link(Console& console, std::string_view commandTail) {
   Linker ln;
   ln.console = &console;
-  PromptFileNames(ln, commandTail);   // the three names are final
+  // A name in the command tail that cannot be used ends the run before any file is touched.
+  if (!PromptFileNames(ln, commandTail)) return 2;  // the three names are final
   if (OpenLinkFiles(ln)) {            // control, map and load file are open
     RunPass1(ln);
     // Pass 2 writes the load file from the streams; until it runs, the load file stays empty.

@@ -236,7 +236,7 @@ struct Linker {
 
 // link.cpp: the driver.
 int Link(Console& console, std::string_view commandTail);
-void PromptFileNames(Linker& ln, std::string_view commandTail);
+bool PromptFileNames(Linker& ln, std::string_view commandTail);
 bool OpenLinkFiles(Linker& ln);
 void CloseLinkFiles(Linker& ln);
 

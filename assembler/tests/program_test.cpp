@@ -229,7 +229,8 @@ TEST(AssemblerProgram, FileNameDialogue) {
       {"PROG,,", "\n", "Object File [NUL.MPO]: \n", "PROG.ASM", "NUL.LST", "NUL.MPO"},
       {"prog.src", "\n\n", "Listing File [PROG.LST]: \nObject File [PROG.MPO]: \n", "PROG.SRC",
        "PROG.LST", "PROG.MPO"},
-      {".X", "A B C\n", "invalid character encountered: .\nSource File [NUL.ASM]: A B C\n",
+      {"", ".X\nA B C\n",
+       "Source File [NUL.ASM]: .X\ninvalid character encountered: .\nSource File [NUL.ASM]: A B C\n",
        "A.ASM", "B.LST", "C.MPO"},
       {"A B.L", "O\n", "Object File [B.MPO]: O\n", "A.ASM", "B.L", "O.MPO"},
       {"A", "", "Listing File [A.LST]: \nObject File [A.MPO]: \n", "A.ASM", "A.LST", "A.MPO"},
@@ -244,6 +245,22 @@ TEST(AssemblerProgram, FileNameDialogue) {
     EXPECT_EQ(as.listingName, c.listing) << c.tail;
     EXPECT_EQ(as.objectName, c.object) << c.tail;
   }
+}
+
+// A path is a name: "./" and dotted folders reach the file; a name the dialogue cannot read in the
+// command tail ends the run before any file is touched, instead of assembling a default.
+TEST(AssemblerProgram, PathsInTheCommandTail) {
+  Assembly dotted = Assemble(" END\n", {}, "./T;");
+  EXPECT_EQ(dotted.status, 0);
+  EXPECT_FALSE(dotted.listing.empty());
+  Assembly unreadable = Assemble(" END\n", {}, ".T;");
+  EXPECT_EQ(unreadable.status, 2);
+  EXPECT_NE(unreadable.console.find("invalid character encountered: .\n"), std::string::npos);
+  EXPECT_EQ(unreadable.leftovers, std::vector<std::string>{});
+  Assembly tooLong = Assemble(" END\n", {}, std::string(256, 'a') + ";");
+  EXPECT_EQ(tooLong.status, 2);
+  EXPECT_NE(tooLong.console.find("file name too long (at most 255 characters)"), std::string::npos)
+      << tooLong.console;
 }
 
 TEST(AssemblerProgram, MissingSourceStopsWithStatusTwoAndNoWorkFiles) {

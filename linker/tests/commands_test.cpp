@@ -53,11 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A reply is scanned like the tail: a name there fills the entry being asked for.
         DialogueCase{"first", "second\n\n", "FIRST.CTL", "SECOND.MAP", "SECOND.LOD",
                      "Map File [FIRST.MAP]: second\nLoad File [SECOND.LOD]: \n"},
-        DialogueCase{";x;", "\n\n\n", "NUL.CTL", "NUL.MAP", "NUL.LOD",
-                     "invalid character encountered: ;\nControl File [NUL.CTL]: \n"
-                     "Map File [NUL.MAP]: \nLoad File [NUL.LOD]: \n"},
-        DialogueCase{".", "z;\n", "Z.CTL", "Z.MAP", "Z.LOD",
-                     "invalid character encountered: .\nControl File [NUL.CTL]: z;\n"},
+        DialogueCase{"", ";x;\n\n\n\n", "NUL.CTL", "NUL.MAP", "NUL.LOD",
+                     "Control File [NUL.CTL]: ;x;\ninvalid character encountered: ;\n"
+                     "Control File [NUL.CTL]: \nMap File [NUL.MAP]: \nLoad File [NUL.LOD]: \n"},
+        DialogueCase{"", ".\nz;\n", "Z.CTL", "Z.MAP", "Z.LOD",
+                     "Control File [NUL.CTL]: .\ninvalid character encountered: .\n"
+                     "Control File [NUL.CTL]: z;\n"},
+        DialogueCase{"../v1.2/prog;", "", "../V1.2/PROG.CTL", "../V1.2/PROG.MAP", "../V1.2/PROG.LOD",
+                     ""},
         // Only an empty reply takes the default: blanks hold no name, so the entry is asked again.
         DialogueCase{"", "  \n\n\n\n", "NUL.CTL", "NUL.MAP", "NUL.LOD",
                      "Control File [NUL.CTL]:   \nControl File [NUL.CTL]: \n"
