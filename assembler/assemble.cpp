@@ -6,7 +6,6 @@
 namespace quarn {
 namespace {
 
-constexpr std::string_view kBanner = "QUARN FAMILY MACRO ASSEMBLER   PC2.1 84.107";
 
 bool OpenOutputs(Assembler& as) {
   IoError error;
@@ -40,14 +39,14 @@ void CloseAllLevels(Assembler& as) {
 
 // One module of one pass: its lines up to END or the end of the main source.
 void AssembleModule(Assembler& as) {
-  if (as.pass == Pass::One) {
+  if (!IsPass2(as)) {
     ResetModule(as);
   } else {
     StartModulePass2(as);
   }
   while (!as.fatal && ReadSourceLine(as)) {
     ProcessStatement(as);
-    if (as.pass == Pass::Two) {
+    if (IsPass2(as)) {
       if (!as.selfListed && ((as.listThisLine && as.listingOn) || as.diagnosticCount > 0))
         ListLine(as, true, as.form, as.location, as.lineValue);
       ListDiagnostics(as);
@@ -56,7 +55,7 @@ void AssembleModule(Assembler& as) {
     LeaveEndedCopies(as);
     if (as.endSeen || SourceAtEnd(as)) break;
   }
-  if (as.pass == Pass::One) {
+  if (!IsPass2(as)) {
     EndModulePass1(as);
   } else {
     EndModulePass2(as);
@@ -71,7 +70,7 @@ bool RunPass(Assembler& as, Pass pass) {
     return false;
   }
   as.levels[0].marker = ' ';
-  if (pass == Pass::Two && !as.firstModule) std::rewind(as.temp);
+  if (IsPass2(as) && !as.firstModule) std::rewind(as.temp);
   while (!as.fatal && !SourceAtEnd(as)) AssembleModule(as);
   return !as.fatal;
 }
@@ -103,7 +102,7 @@ void ProcessStatement(Assembler& as) {
     return;
   }
   if (entry != nullptr) {
-    if (as.pass == Pass::Two) {
+    if (IsPass2(as)) {
       AssembleInstruction(as, *entry);
     } else {
       DefineLabel(as);
@@ -117,7 +116,7 @@ void ProcessStatement(Assembler& as) {
 }
 
 int RunAssembler(Assembler& as, std::string_view commandTail) {
-  WriteLine(as.console, kBanner);
+  WriteLine(as.console, kAssemblerBanner);
   WriteLine(as.console, "");
   if (!RunFileDialogue(as, commandTail) || !FilesAreDistinct(as)) return 2;
 

@@ -7,12 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/number_text.h"
 #include "platform/textfile.h"
 #include "platform/worklock.h"
 
@@ -36,7 +38,6 @@ inline constexpr int kBuckets = 61;
 inline constexpr int kLineColumns = 60;
 inline constexpr int kSourceLevels = 11;
 inline constexpr int kMaxLineDiagnostics = 10;
-inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Shared by the opcode, symbol and macro tables.
 int NameHash(const Name& name);
@@ -59,6 +60,9 @@ enum Diagnostic : std::uint8_t {
   kLibraryMemberNotMacro, kLibraryMemberIncomplete, kLibraryPrefixInvalid, kDiagnosticCount
 };
 inline constexpr int kFirstError = 10;
+// Heads every listing page; the object trailer names the assembler by the same version.
+inline constexpr std::string_view kAssemblerBanner = "QUARN FAMILY MACRO ASSEMBLER   PC2.1 84.107";
+inline constexpr std::string_view kAssemblerCreator = "ASMQUARN  PC2.1 84.107";
 extern const char* const kMessageTexts[kDiagnosticCount];
 
 // ---- the built-in tables ----
@@ -285,6 +289,8 @@ struct Assembler {
 };
 
 inline const Section& SectionOf(const Assembler& as, int index) { return as.module.sections[index]; }
+// Pass 1 only sizes and values; diagnostics, records and listing lines belong to pass 2.
+inline bool IsPass2(const Assembler& as) { return as.pass == Pass::Two; }
 
 // ---- assemble: the driver ----
 int RunAssembler(Assembler& as, std::string_view commandTail);
@@ -315,15 +321,21 @@ bool IsSeparatorOrComma(const Assembler& as);
 void SkipToComma(Assembler& as);
 bool ExpectOperand(Assembler& as);
 bool CanStartExpression(TokenKind kind);
+// Quoted text, the current character being the opening quote; blanks are kept as they stand.
+// ReadQuotedText takes two quotes for one and records `unclosed` at the end of the statement; it
+// returns the length of the text and puts its first `capacity` characters at `text`.
+int ReadQuotedText(Assembler& as, Diagnostic unclosed, char* text, int capacity);
+// For the operands in which a quote cannot be doubled: the text ends at the next quote.
+void ReadUpToQuote(Assembler& as, std::string& text);
 
 // ---- expressions ----
 Value EvaluateExpression(Assembler& as);
 void RecordDiagnostic(Assembler& as, Diagnostic code);
-bool IsPass2(const Assembler& as);
 
 // ---- symbols ----
 int FindSymbol(const SymbolTable& table, const Name& name);
 int InsertSymbol(SymbolTable& table, const Symbol& symbol);
+int FindOrInsertSymbol(SymbolTable& table, const Name& name);  // a new one is undefined
 int LookUpSymbol(Assembler& as, const Name& name, bool asDefinition);
 void DefineLabel(Assembler& as);
 void DeclareSymbol(Assembler& as, Directive directive, const Name& name);
@@ -358,12 +370,11 @@ void DeclareLibrary(Assembler& as, std::string_view prefix);
 
 // ---- object_writer ----
 void WriteObjectHeader(Assembler& as);
-void WriteItem(Assembler& as, char tag, std::uint16_t w1);
-void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2);
-void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2, std::uint16_t w3);
-void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name);
+// An item: its tag, then its words as four hexadecimal digits each; a named item has the name after
+// its first word, and a common number after the name where the tag needs one.
+void WriteItem(Assembler& as, char tag, std::initializer_list<std::uint16_t> words);
 void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name,
-                    std::uint16_t number);
+                    std::initializer_list<std::uint16_t> after = {});
 void WriteDataWord(Assembler& as, const Value& value);
 void WriteFieldWord(Assembler& as, std::uint16_t word, const Value& field, std::uint16_t mask);
 void WriteByte(Assembler& as, std::uint8_t byte);
@@ -384,7 +395,5 @@ void WriteSummaryLine(Assembler& as);
 void WriteUndefinedSymbols(Assembler& as);
 void WriteCrossReference(Assembler& as);
 char RelocationMark(const Assembler& as, const Value& value);
-void AppendDecimal4(std::string& out, unsigned value);
-void AppendHex4(std::string& out, unsigned value);
 
 }  // namespace quarn

@@ -12,8 +12,6 @@ namespace {
 const Name kBlankCommon = MakeName("$BLANK");
 const Name kDataName = MakeName("$DATA");
 
-bool Pass2(const Assembler& as) { return as.pass == Pass::Two; }
-
 void CheckTrailing(Assembler& as) {
   if (as.token.kind != TokenKind::Separator) RecordDiagnostic(as, kTrailingOperands);
 }
@@ -28,7 +26,7 @@ void SetForm(Assembler& as, ValueForm form) { as.form = form; }
 
 // Pass 2 starts writing afresh wherever the location state changed.
 void RestartObjectOutput(Assembler& as) {
-  if (!Pass2(as)) return;
+  if (!IsPass2(as)) return;
   as.objectEnabled = true;
   MakeLoadAddressDue(as);
 }
@@ -40,15 +38,7 @@ bool ReadQuotedField(Assembler& as, std::size_t width, std::string& text) {
     RecordDiagnostic(as, as.charClass == CharClass::End ? kStringRequired : kOpenQuoteMissing);
     return false;
   }
-  as.compression = false;
-  NextCharacter(as);
-  while (as.charClass != CharClass::End && as.character != '\'') {
-    text += as.character;
-    NextCharacter(as);
-  }
-  if (as.charClass == CharClass::End) RecordDiagnostic(as, kCloseQuoteMissing);
-  as.compression = true;
-  NextCharacter(as);
+  ReadUpToQuote(as, text);
   if (text.size() > width) {
     RecordDiagnostic(as, kStringTruncated);
     text.resize(width);
@@ -139,7 +129,7 @@ void Origin(Assembler& as, Directive directive) {
     return;
   }
   UpdateHighWater(as);
-  if (Pass2(as)) FlushByte(as);
+  if (IsPass2(as)) FlushByte(as);
   as.absoluteMode = value.relocation == Relocation::Absolute;
   if (value.relocation == Relocation::Relocatable) as.currentSection = value.section;
   as.location = static_cast<std::uint16_t>(value.value);
@@ -165,7 +155,7 @@ void Reserve(Assembler& as, Directive directive) {
   DefineLabel(as);
   std::uint16_t shown = as.location;
   if (directive == Directive::BSS) as.location = static_cast<std::uint16_t>(as.location + size);
-  if (!Pass2(as)) return;
+  if (!IsPass2(as)) return;
   ListLineIfWanted(as, ValueForm::Location, shown, Value{});
   if (size != 0) MakeLoadAddressDue(as);
 }
@@ -180,15 +170,9 @@ void Equate(Assembler& as) {
   SymbolTable& table = as.module.symbols;
   auto word = static_cast<std::uint16_t>(value.value);
   bool absolute = value.relocation != Relocation::Relocatable;
-  if (!Pass2(as)) {
+  if (!IsPass2(as)) {
     if (!as.hasLabel) return;
-    int index = FindSymbol(table, as.label);
-    if (index < 0) {
-      Symbol symbol;
-      symbol.name = as.label;
-      index = InsertSymbol(table, symbol);
-    }
-    Symbol& symbol = table.symbols[index];
+    Symbol& symbol = table.symbols[FindOrInsertSymbol(table, as.label)];
     if (symbol.kind == SymbolKind::External || symbol.kind == SymbolKind::Predefined) return;
     symbol.kind = SymbolKind::Defined;
     symbol.value = word;
@@ -222,7 +206,7 @@ void Data(Assembler& as) {
   // Every operand may be empty, so a 60-column line holds at most one word per column.
   std::array<Value, kLineColumns + 1> values;
   int count = 0;
-  if (Pass2(as)) WriteLoadAddressIfDue(as);
+  if (IsPass2(as)) WriteLoadAddressIfDue(as);
   DefineLabel(as);
   for (;;) {
     Value value;
@@ -239,7 +223,7 @@ void Data(Assembler& as) {
   }
   std::uint16_t start = as.location;
   as.location = static_cast<std::uint16_t>(as.location + count);
-  if (!Pass2(as)) return;
+  if (!IsPass2(as)) return;
   for (int i = 0; i < count; ++i) WriteDataWord(as, values[i]);
   if (as.listingOn || as.diagnosticCount > 0) {
     ListLine(as, true, ValueForm::LocationWord, start, values[0]);
@@ -260,26 +244,10 @@ void Text(Assembler& as) {
   if (as.character != '\'') {
     RecordDiagnostic(as, as.charClass == CharClass::End ? kStringRequired : kOpenQuoteMissing);
   } else {
-    as.compression = false;
-    NextCharacter(as);
-    for (;;) {
-      if (as.charClass == CharClass::End) {
-        RecordDiagnostic(as, kCloseQuoteMissing);
-        break;
-      }
-      if (as.character == '\'') {
-        if (as.column < kLineColumns && as.line[as.column + 1] == '\'') {
-          NextCharacter(as);
-        } else {
-          as.compression = true;
-          NextCharacter(as);
-          break;
-        }
-      }
-      bytes += as.character;
-      NextCharacter(as);
-    }
-    as.compression = true;
+    // A 60-column line holds fewer characters than this between its quotes.
+    char text[kLineColumns];
+    int count = ReadQuotedText(as, kCloseQuoteMissing, text, kLineColumns);
+    bytes.assign(text, static_cast<std::size_t>(std::min(count, kLineColumns)));
     if (bytes.empty()) RecordDiagnostic(as, kNullString);
     CheckTrailingCharacters(as);
   }
@@ -291,10 +259,10 @@ void Text(Assembler& as) {
   }
   std::uint16_t start = as.location;
   auto words = static_cast<std::uint16_t>((characters + 1) / 2);
-  if (Pass2(as)) WriteLoadAddressIfDue(as);
+  if (IsPass2(as)) WriteLoadAddressIfDue(as);
   DefineLabel(as);
   as.location = static_cast<std::uint16_t>(as.location + words);
-  if (!Pass2(as)) return;
+  if (!IsPass2(as)) return;
   for (char byte : bytes) WriteByte(as, static_cast<std::uint8_t>(byte));
   if (as.listingOn || as.diagnosticCount > 0) {
     auto byteValue = [&](std::size_t i) {
@@ -317,7 +285,7 @@ void Text(Assembler& as) {
 
 void Identify(Assembler& as) {
   std::string text;
-  if (!ReadQuotedField(as, 8, text) || text.empty() || Pass2(as)) return;
+  if (!ReadQuotedField(as, 8, text) || text.empty() || IsPass2(as)) return;
   // The first IDT of a module wins.
   if (as.module.identifier != kNoIdentifier) return;
   as.module.identifier.fill(' ');
@@ -328,7 +296,7 @@ void Title(Assembler& as) {
   as.listThisLine = false;
   SetForm(as, ValueForm::Location);
   std::string text;
-  if (!ReadQuotedField(as, 50, text) || !Pass2(as)) return;
+  if (!ReadQuotedField(as, 50, text) || !IsPass2(as)) return;
   as.subtitle.fill(' ');
   std::copy(text.begin(), text.end(), as.subtitle.begin());
 }
@@ -349,7 +317,7 @@ void CommonSection(Assembler& as) {
 void EndSection(Assembler& as, Directive directive) {
   SetForm(as, ValueForm::Location);
   DefineLabel(as);
-  if (Pass2(as)) {
+  if (IsPass2(as)) {
     if (as.absoluteMode) {
       RecordDiagnostic(as, kInvalidAbsoluteDirective);
     } else {
@@ -374,7 +342,7 @@ void NameList(Assembler& as, Directive directive) {
   for (;;) {
     if (as.token.kind == TokenKind::Symbol) {
       if (directive == Directive::LOAD) {
-        if (!Pass2(as)) as.module.loads.insert(as.module.loads.begin(), as.token.name);
+        if (!IsPass2(as)) as.module.loads.insert(as.module.loads.begin(), as.token.name);
       } else {
         DeclareSymbol(as, directive, as.token.name);
       }
@@ -397,7 +365,7 @@ void Options(Assembler& as) {
   // Pass 2 starts from the flags pass 1 collected over the whole module and only checks the words:
   // setting them again here would make them differ above and below this line.
   std::array<bool, 6> pass2Copy = as.module.options;
-  std::array<bool, 6>& options = Pass2(as) ? pass2Copy : as.module.options;
+  std::array<bool, 6>& options = IsPass2(as) ? pass2Copy : as.module.options;
   for (;;) {
     if (as.token.kind == TokenKind::Symbol) {
       switch (as.token.name[0]) {
@@ -423,7 +391,7 @@ void Options(Assembler& as) {
 
 void End(Assembler& as) {
   as.endSeen = true;
-  if (Pass2(as)) FlushByte(as);
+  if (IsPass2(as)) FlushByte(as);
   if (as.token.kind != TokenKind::Symbol) {
     CheckTrailing(as);
     return;
@@ -431,16 +399,16 @@ void End(Assembler& as) {
   int index = LookUpSymbol(as, as.token.name, false);
   NextToken(as);
   CheckTrailing(as);
-  if (!Pass2(as)) return;
+  if (!IsPass2(as)) return;
   const Symbol& symbol = as.module.symbols.symbols[index];
   if (symbol.kind == SymbolKind::Undefined) {
     RecordDiagnostic(as, kUndefinedSymbol);
   } else if (symbol.kind != SymbolKind::Defined) {
     RecordDiagnostic(as, kInvalidRelocationType);
   } else if (symbol.absolute) {
-    WriteItem(as, '1', symbol.value);
+    WriteItem(as, '1', {symbol.value});
   } else if (as.module.sections[symbol.section].kind == SectionKind::Program) {
-    WriteItem(as, '2', symbol.value);
+    WriteItem(as, '2', {symbol.value});
   } else {
     RecordDiagnostic(as, kInvalidRelocationType);
   }
@@ -477,16 +445,8 @@ void Library(Assembler& as) {
     RecordDiagnostic(as, kSyntaxError);
     return;
   }
-  as.compression = false;
-  NextCharacter(as);
   std::string prefix;
-  while (as.charClass != CharClass::End && as.character != '\'') {
-    if (prefix.size() < 60) prefix += as.character;
-    NextCharacter(as);
-  }
-  if (as.charClass == CharClass::End) RecordDiagnostic(as, kCloseQuoteMissing);
-  as.compression = true;
-  NextCharacter(as);
+  ReadUpToQuote(as, prefix);
   if (as.charClass != CharClass::Blank && as.charClass != CharClass::End) {
     RecordDiagnostic(as, kTrailingOperands);
     return;
@@ -514,7 +474,7 @@ int SelectSection(Assembler& as, SectionKind kind, const Name& name) {
   int index = FindSection(module, kind, name);
   if (index < 0) {
     index = CreateSection(module, kind, name);
-    if (Pass2(as)) RecordDiagnostic(as, kPassConflict);
+    if (IsPass2(as)) RecordDiagnostic(as, kPassConflict);
   }
   UpdateHighWater(as);
   bool changed = index != as.currentSection || as.absoluteMode ||
@@ -566,7 +526,7 @@ void ProcessDirective(Assembler& as, Directive directive) {
     case Directive::PAGE:
       as.listThisLine = false;
       SetForm(as, ValueForm::Location);
-      if (!Pass2(as)) return;
+      if (!IsPass2(as)) return;
       if (directive == Directive::LIST) as.listingOn = !as.module.options[kOptionN];
       if (directive == Directive::UNL) as.listingOn = false;
       if (directive == Directive::PAGE) as.pageLines = 100;

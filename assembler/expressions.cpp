@@ -184,10 +184,8 @@ void Combine(Assembler& as, Value& result, int& count, Operator op, const Value&
 
 }  // namespace
 
-bool IsPass2(const Assembler& as) { return as.pass == Pass::Two; }
-
 void RecordDiagnostic(Assembler& as, Diagnostic code) {
-  if (as.pass != Pass::Two || as.diagnosticCount >= kMaxLineDiagnostics) return;
+  if (!IsPass2(as) || as.diagnosticCount >= kMaxLineDiagnostics) return;
   as.diagnostics[as.diagnosticCount++] = code;
 }
 

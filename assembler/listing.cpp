@@ -9,28 +9,18 @@
 namespace quarn {
 namespace {
 
-constexpr std::string_view kBanner = "QUARN FAMILY MACRO ASSEMBLER   PC2.1 84.107";
 constexpr int kPageLength = 60;
 
 void Emit(Assembler& as, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), as.listing.stream);
 }
 
-void AppendHex(std::string& out, unsigned value, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 15];
-}
-
-void AppendRightAligned(std::string& out, std::string_view text, std::size_t width) {
-  if (text.size() < width) out.append(width - text.size(), ' ');
-  out += text;
-}
-
 char CurrentMarker(const Assembler& as) { return as.levels[as.level].marker; }
 std::uint16_t CurrentLine(const Assembler& as) { return as.levels[as.level].lineNumber; }
 
-char MarkOfSymbol(const Assembler& as, const Symbol& symbol) {
-  if (symbol.absolute) return ' ';
-  switch (SectionOf(as, symbol.section).kind) {
+// The mark that follows a relocatable value: it names the kind of its section.
+char SectionMark(const Assembler& as, int section) {
+  switch (SectionOf(as, section).kind) {
     case SectionKind::Program: return '\'';
     case SectionKind::Data: return '"';
     case SectionKind::Common: return '+';
@@ -44,24 +34,8 @@ void StartPageIfFull(Assembler& as) {
 
 }  // namespace
 
-void AppendDecimal4(std::string& out, unsigned value) {
-  value %= 10000;
-  out += static_cast<char>('0' + value / 1000);
-  out += static_cast<char>('0' + value / 100 % 10);
-  out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
-}
-
-void AppendHex4(std::string& out, unsigned value) { AppendHex(out, value, 4); }
-
 char RelocationMark(const Assembler& as, const Value& value) {
-  if (value.relocation != Relocation::Relocatable) return ' ';
-  switch (SectionOf(as, value.section).kind) {
-    case SectionKind::Program: return '\'';
-    case SectionKind::Data: return '"';
-    case SectionKind::Common: return '+';
-  }
-  return ' ';
+  return value.relocation == Relocation::Relocatable ? SectionMark(as, value.section) : ' ';
 }
 
 void NewPage(Assembler& as) {
@@ -70,13 +44,13 @@ void NewPage(Assembler& as) {
   ++as.page;
   text.append(as.module.identifier.data(), 8);
   text += "    ";
-  text += kBanner;
+  text += kAssemblerBanner;
   AppendRightAligned(text, std::string_view(as.time.data(), 8), 12);
   AppendRightAligned(text, std::string_view(as.date.data(), 8), 10);
   text += '\n';
   text.append(as.subtitle.data(), as.subtitle.size());
   text += "               PAGE ";
-  AppendDecimal4(text, as.page);
+  AppendDecimal(text, as.page, 4);
   text += "\n\n";
   Emit(as, text);
   as.pageLines = 3;
@@ -102,19 +76,13 @@ void ListLine(Assembler& as, bool withSource, ValueForm form, std::uint16_t loca
   // Every listed line passes here: it is formatted into a buffer of its own, without allocation.
   char text[5 + 12 + kLineColumns + 1];
   char* out = text;
-  auto hex = [&out](unsigned word, int digits) {
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kHexDigits[(word >> shift) & 15];
-  };
+  auto hex = [&out](unsigned word, int digits) { out = PutHex(out, word, digits); };
   auto blanks = [&out](int count) {
     for (int i = 0; i < count; ++i) *out++ = ' ';
   };
   if (withSource) {
     *out++ = CurrentMarker(as);
-    unsigned line = CurrentLine(as) % 10000;
-    *out++ = static_cast<char>('0' + line / 1000);
-    *out++ = static_cast<char>('0' + line / 100 % 10);
-    *out++ = static_cast<char>('0' + line / 10 % 10);
-    *out++ = static_cast<char>('0' + line % 10);
+    out = PutDecimal(out, CurrentLine(as), 4);
   } else {
     blanks(5);
   }
@@ -188,7 +156,7 @@ void ListDiagnostics(Assembler& as) {
     StartPageIfFull(as);
     std::string text = "LAST ERROR AT ";
     text += as.lastErrorMarker;
-    AppendDecimal4(text, as.lastErrorLine);
+    AppendDecimal(text, as.lastErrorLine, 4);
     WriteListingLine(as, text);
   }
   as.lastErrorLine = CurrentLine(as);
@@ -203,17 +171,17 @@ void WriteSummaryLine(Assembler& as) {
     if (as.warnings == 0) {
       text += "NO";
     } else {
-      AppendDecimal4(text, static_cast<unsigned>(as.warnings));
+      AppendDecimal(text, static_cast<unsigned>(as.warnings), 4);
     }
     text += " WARNINGS";
   } else {
-    AppendDecimal4(text, static_cast<unsigned>(as.errors));
+    AppendDecimal(text, static_cast<unsigned>(as.errors), 4);
     text += as.errors == 1 ? " ERROR, " : " ERRORS, ";
-    AppendDecimal4(text, static_cast<unsigned>(as.warnings));
+    AppendDecimal(text, static_cast<unsigned>(as.warnings), 4);
     text += as.warnings == 1 ? " WARNING" : " WARNINGS";
     text += ", LAST ERROR AT ";
     text += as.lastErrorMarker;
-    AppendDecimal4(text, as.lastErrorLine);
+    AppendDecimal(text, as.lastErrorLine, 4);
   }
   WriteListingLine(as, text);
 }
@@ -278,15 +246,15 @@ void WriteCrossReference(Assembler& as) {
       text += symbol.secondary ? " SREF " : "  REF ";
     } else {
       text += ' ';
-      AppendHex4(text, symbol.value);
-      text += MarkOfSymbol(as, symbol);
+      AppendHex(text, symbol.value, 4);
+      text += (symbol.absolute ? ' ' : SectionMark(as, symbol.section));
     }
     if (symbol.kind == SymbolKind::Undefined || definition < 0) {
       text += "         ";
     } else {
       text += "  ";
       text += table.references[definition].marker;
-      AppendDecimal4(text, table.references[definition].line);
+      AppendDecimal(text, table.references[definition].line, 4);
       text += "  ";
     }
     for (std::size_t k = 0; k < references.size(); ++k) {
@@ -296,7 +264,7 @@ void WriteCrossReference(Assembler& as) {
       }
       text += ' ';
       text += table.references[references[k]].marker;
-      AppendDecimal4(text, table.references[references[k]].line);
+      AppendDecimal(text, table.references[references[k]].line, 4);
     }
     WriteListingLine(as, text);
   }

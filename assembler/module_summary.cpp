@@ -8,19 +8,20 @@
 namespace quarn {
 namespace {
 
-void PutName(std::string& out, const Name& name) {
+// Every field of a record follows a blank; numbers take four digits.
+void AddName(std::string& out, const Name& name) {
   out += ' ';
   out.append(name.data(), name.size());
 }
 
-void PutHex(std::string& out, unsigned value) {
+void AddHex(std::string& out, unsigned value) {
   out += ' ';
-  AppendHex4(out, value);
+  AppendHex(out, value, 4);
 }
 
-void PutDecimal(std::string& out, unsigned value) {
+void AddDecimal(std::string& out, unsigned value) {
   out += ' ';
-  AppendDecimal4(out, value);
+  AppendDecimal(out, value, 4);
 }
 
 void PutRecord(Assembler& as, std::string& record) {
@@ -46,7 +47,7 @@ struct Cursor {
     unsigned value = 0;
     for (;;) {
       char c = Next();
-      int digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1);
+      int digit = HexDigitValue(c);
       if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
       value = value * base + static_cast<unsigned>(digit);
     }
@@ -124,25 +125,25 @@ void EndModulePass1(Assembler& as) {
 void WriteModuleSummary(Assembler& as) {
   Module& module = as.module;
   std::string record = "O";
-  for (bool option : module.options) PutDecimal(record, option ? 1 : 0);
+  for (bool option : module.options) AddDecimal(record, option ? 1 : 0);
   PutRecord(as, record);
   record += "I ";
   record.append(module.identifier.data(), 8);
   PutRecord(as, record);
   record += "P";
-  PutHex(record, module.sections[0].size);
+  AddHex(record, module.sections[0].size);
   PutRecord(as, record);
   for (int index : module.sectionOrder) {
     const Section& section = module.sections[index];
     if (section.kind == SectionKind::Program) continue;
     record += section.kind == SectionKind::Data ? "D" : "C";
-    PutHex(record, section.size);
-    if (section.kind == SectionKind::Common) PutName(record, section.name);
+    AddHex(record, section.size);
+    if (section.kind == SectionKind::Common) AddName(record, section.name);
     PutRecord(as, record);
   }
   for (const Name& name : module.loads) {
     record += "F";
-    PutName(record, name);
+    AddName(record, name);
     PutRecord(as, record);
   }
   const SymbolTable& table = module.symbols;
@@ -153,26 +154,26 @@ void WriteModuleSummary(Assembler& as) {
         case SymbolKind::Predefined: continue;
         case SymbolKind::Undefined:
           record += "U";
-          PutName(record, symbol.name);
+          AddName(record, symbol.name);
           break;
         case SymbolKind::External:
           record += "X";
-          PutName(record, symbol.name);
-          PutDecimal(record, symbol.secondary ? 1 : 0);
+          AddName(record, symbol.name);
+          AddDecimal(record, symbol.secondary ? 1 : 0);
           break;
         case SymbolKind::Defined: {
           record += "L";
-          PutName(record, symbol.name);
-          PutHex(record, symbol.value);
-          PutDecimal(record, symbol.exported ? 1 : 0);
-          PutDecimal(record, symbol.absolute ? 1 : 0);
+          AddName(record, symbol.name);
+          AddHex(record, symbol.value);
+          AddDecimal(record, symbol.exported ? 1 : 0);
+          AddDecimal(record, symbol.absolute ? 1 : 0);
           if (symbol.absolute) {
-            PutDecimal(record, symbol.isUnsigned ? 1 : 0);
+            AddDecimal(record, symbol.isUnsigned ? 1 : 0);
             break;
           }
           const Section& section = module.sections[symbol.section];
           record += section.kind == SectionKind::Program ? " P" : (section.kind == SectionKind::Data ? " D" : " C");
-          if (section.kind == SectionKind::Common) PutName(record, section.name);
+          if (section.kind == SectionKind::Common) AddName(record, section.name);
           break;
         }
       }

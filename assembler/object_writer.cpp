@@ -8,7 +8,6 @@
 namespace quarn {
 namespace {
 
-constexpr std::string_view kCreator = "ASMQUARN  PC2.1 84.107";
 constexpr int kLastItemColumn = 66;
 
 void PutCharacter(Assembler& as, char c) {
@@ -21,14 +20,7 @@ void PutWord(Assembler& as, std::uint16_t word) {
   for (int shift = 12; shift >= 0; shift -= 4) PutCharacter(as, kHexDigits[(word >> shift) & 15]);
 }
 
-int ItemLength(char tag) {
-  switch (tag) {
-    case 'N': case 'E': case 'P': case '#': case '%': return 9;
-    case '!': case '&': return 13;
-    default: return 5;
-  }
-}
-
+// An item is never split between records.
 void Reserve(Assembler& as, int length) {
   if (as.recordColumn + length > kLastItemColumn + 1) CloseRecord(as);
 }
@@ -53,7 +45,7 @@ void WriteSymbolRecord(Assembler& as, const Symbol& symbol, const char* tags) {
   } else if (SectionOf(as, symbol.section).kind == SectionKind::Program) {
     WriteNamedItem(as, tags[1], symbol.value, symbol.name);
   } else {
-    WriteNamedItem(as, tags[2], symbol.value, symbol.name, SectionOf(as, symbol.section).number);
+    WriteNamedItem(as, tags[2], symbol.value, symbol.name, {SectionOf(as, symbol.section).number});
   }
 }
 
@@ -63,7 +55,7 @@ void CloseRecord(Assembler& as) {
   as.checksum = static_cast<std::uint16_t>(as.checksum - '7');
   as.record[as.recordColumn - 1] = '7';
   std::uint16_t checksum = as.checksum;
-  for (int i = 0; i < 4; ++i) as.record[as.recordColumn + i] = kHexDigits[(checksum >> (12 - 4 * i)) & 15];
+  PutHex(&as.record[as.recordColumn], checksum, 4);
   as.record[as.recordColumn + 4] = 'F';
   for (int column = as.recordColumn + 6; column <= 72; ++column) as.record[column - 1] = ' ';
   PutIdentification(as);
@@ -71,41 +63,19 @@ void CloseRecord(Assembler& as) {
   as.recordColumn = 1;
 }
 
-void WriteItem(Assembler& as, char tag, std::uint16_t w1) {
-  Reserve(as, ItemLength(tag));
+void WriteItem(Assembler& as, char tag, std::initializer_list<std::uint16_t> words) {
+  Reserve(as, 1 + 4 * static_cast<int>(words.size()));
   PutCharacter(as, tag);
-  PutWord(as, w1);
-}
-
-void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2) {
-  Reserve(as, ItemLength(tag));
-  PutCharacter(as, tag);
-  PutWord(as, w1);
-  PutWord(as, w2);
-}
-
-void WriteItem(Assembler& as, char tag, std::uint16_t w1, std::uint16_t w2, std::uint16_t w3) {
-  Reserve(as, ItemLength(tag));
-  PutCharacter(as, tag);
-  PutWord(as, w1);
-  PutWord(as, w2);
-  PutWord(as, w3);
-}
-
-void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name) {
-  Reserve(as, 11);
-  PutCharacter(as, tag);
-  PutWord(as, word);
-  for (char c : name) PutCharacter(as, c);
+  for (std::uint16_t word : words) PutWord(as, word);
 }
 
 void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& name,
-                    std::uint16_t number) {
-  Reserve(as, 15);
+                    std::initializer_list<std::uint16_t> after) {
+  Reserve(as, 1 + 4 + static_cast<int>(name.size()) + 4 * static_cast<int>(after.size()));
   PutCharacter(as, tag);
   PutWord(as, word);
   for (char c : name) PutCharacter(as, c);
-  PutWord(as, number);
+  for (std::uint16_t number : after) PutWord(as, number);
 }
 
 void WriteObjectHeader(Assembler& as) {
@@ -122,10 +92,10 @@ void WriteObjectHeader(Assembler& as) {
     Section& section = module.sections[index];
     if (section.kind == SectionKind::Data) {
       section.number = 0;
-      WriteNamedItem(as, 'M', section.size, MakeName("$DATA"), 0);
+      WriteNamedItem(as, 'M', section.size, MakeName("$DATA"), {0});
     } else if (section.kind == SectionKind::Common) {
       section.number = ++commons;
-      WriteNamedItem(as, 'M', section.size, section.name, section.number);
+      WriteNamedItem(as, 'M', section.size, section.name, {section.number});
     }
   }
   for (Section& section : module.sections) section.size = 0;
@@ -151,19 +121,19 @@ void WriteDataWord(Assembler& as, const Value& value) {
   auto word = static_cast<std::uint16_t>(value.value);
   switch (value.relocation) {
     case Relocation::Absolute:
-      WriteItem(as, 'B', word);
+      WriteItem(as, 'B', {word});
       return;
     case Relocation::External:
-      WriteItem(as, 'E', static_cast<std::uint16_t>(value.section), word);
+      WriteItem(as, 'E', {static_cast<std::uint16_t>(value.section), word});
       return;
     case Relocation::Relocatable:
       break;
   }
   const Section& section = SectionOf(as, value.section);
   switch (section.kind) {
-    case SectionKind::Program: WriteItem(as, 'C', word); return;
-    case SectionKind::Data: WriteItem(as, 'T', word); return;
-    case SectionKind::Common: WriteItem(as, 'N', word, section.number); return;
+    case SectionKind::Program: WriteItem(as, 'C', {word}); return;
+    case SectionKind::Data: WriteItem(as, 'T', {word}); return;
+    case SectionKind::Common: WriteItem(as, 'N', {word, section.number}); return;
   }
 }
 
@@ -171,19 +141,19 @@ void WriteFieldWord(Assembler& as, std::uint16_t word, const Value& field, std::
   if (!as.objectEnabled) return;
   switch (field.relocation) {
     case Relocation::Absolute:
-      WriteItem(as, 'B', word);
+      WriteItem(as, 'B', {word});
       return;
     case Relocation::External:
-      WriteItem(as, '!', static_cast<std::uint16_t>(field.section), word, mask);
+      WriteItem(as, '!', {static_cast<std::uint16_t>(field.section), word, mask});
       return;
     case Relocation::Relocatable:
       break;
   }
   const Section& section = SectionOf(as, field.section);
   switch (section.kind) {
-    case SectionKind::Program: WriteItem(as, '%', word, mask); return;
-    case SectionKind::Data: WriteItem(as, '#', word, mask); return;
-    case SectionKind::Common: WriteItem(as, '&', word, section.number, mask); return;
+    case SectionKind::Program: WriteItem(as, '%', {word, mask}); return;
+    case SectionKind::Data: WriteItem(as, '#', {word, mask}); return;
+    case SectionKind::Common: WriteItem(as, '&', {word, section.number, mask}); return;
   }
 }
 
@@ -191,7 +161,7 @@ void WriteByte(Assembler& as, std::uint8_t byte) {
   if (!as.objectEnabled) return;
   if (as.bytePending) {
     as.bytePending = false;
-    WriteItem(as, 'B', static_cast<std::uint16_t>(as.pendingByte << 8 | byte));
+    WriteItem(as, 'B', {static_cast<std::uint16_t>(as.pendingByte << 8 | byte)});
   } else {
     as.pendingByte = byte;
     as.bytePending = true;
@@ -201,21 +171,21 @@ void WriteByte(Assembler& as, std::uint8_t byte) {
 void FlushByte(Assembler& as) {
   if (!as.bytePending) return;
   as.bytePending = false;
-  WriteItem(as, 'B', static_cast<std::uint16_t>(as.pendingByte << 8));
+  WriteItem(as, 'B', {static_cast<std::uint16_t>(as.pendingByte << 8)});
 }
 
 void WriteLoadAddressIfDue(Assembler& as) {
   if (!as.objectEnabled || !as.loadAddressDue) return;
   as.loadAddressDue = false;
   if (as.absoluteMode) {
-    WriteItem(as, '9', as.location);
+    WriteItem(as, '9', {as.location});
     return;
   }
   const Section& section = SectionOf(as, as.currentSection);
   switch (section.kind) {
-    case SectionKind::Program: WriteItem(as, 'A', as.location); return;
-    case SectionKind::Data: WriteItem(as, 'S', as.location); return;
-    case SectionKind::Common: WriteItem(as, 'P', as.location, section.number); return;
+    case SectionKind::Program: WriteItem(as, 'A', {as.location}); return;
+    case SectionKind::Data: WriteItem(as, 'S', {as.location}); return;
+    case SectionKind::Common: WriteItem(as, 'P', {as.location, section.number}); return;
   }
 }
 
@@ -234,7 +204,7 @@ void WriteEndOfModule(Assembler& as) {
   line += "  ";
   line.append(as.time.data(), 8);
   line += "    ";
-  line += kCreator;
+  line += kAssemblerCreator;
   std::memcpy(as.record.data(), line.data(), line.size());
   for (std::size_t column = line.size(); column < 72; ++column) as.record[column] = ' ';
   PutIdentification(as);

@@ -9,23 +9,18 @@
 namespace quarn {
 namespace {
 
-void TwoDigits(char* out, int value) {
-  out[0] = static_cast<char>('0' + value / 10 % 10);
-  out[1] = static_cast<char>('0' + value % 10);
-}
-
 void TakeDateAndTime(Assembler& as) {
   DateTime now = CurrentDateTime();
-  TwoDigits(&as.time[0], now.hour);
+  PutDecimal(&as.time[0], static_cast<unsigned>(now.hour), 2);
   as.time[2] = ':';
-  TwoDigits(&as.time[3], now.minute);
+  PutDecimal(&as.time[3], static_cast<unsigned>(now.minute), 2);
   as.time[5] = ':';
-  TwoDigits(&as.time[6], now.second);
-  TwoDigits(&as.date[0], now.month);
+  PutDecimal(&as.time[6], static_cast<unsigned>(now.second), 2);
+  PutDecimal(&as.date[0], static_cast<unsigned>(now.month), 2);
   as.date[2] = '-';
-  TwoDigits(&as.date[3], now.day);
+  PutDecimal(&as.date[3], static_cast<unsigned>(now.day), 2);
   as.date[5] = '-';
-  TwoDigits(&as.date[6], now.year % 100);
+  PutDecimal(&as.date[6], static_cast<unsigned>(now.year % 100), 2);
 }
 
 }  // namespace

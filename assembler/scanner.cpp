@@ -34,12 +34,6 @@ bool OpensHexadecimal(char before) {
   }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 void ReadSymbol(Assembler& as, Token& token) {
   token.name.fill(' ');
   int count = 0;
@@ -70,31 +64,11 @@ void ReadSymbol(Assembler& as, Token& token) {
 }
 
 void ReadCharacterConstant(Assembler& as, Token& token) {
-  as.compression = false;
-  NextCharacter(as);
-  std::uint32_t value = 0;
-  int count = 0;
-  for (;;) {
-    if (as.charClass == CharClass::End) {
-      RecordDiagnostic(as, kSyntaxError);
-      break;
-    }
-    if (as.character == '\'') {
-      if (as.column < kLineColumns && as.line[as.column + 1] == '\'') {
-        NextCharacter(as);  // two quotes stand for one
-      } else {
-        as.compression = true;
-        NextCharacter(as);
-        break;
-      }
-    }
-    if (count < 2) value = value * 256 + static_cast<unsigned char>(as.character);
-    ++count;
-    NextCharacter(as);
-  }
-  as.compression = true;
-  CompressBlanks(as);
+  char text[2];
+  int count = ReadQuotedText(as, kSyntaxError, text, 2);
   if (count > 2) RecordDiagnostic(as, kStringTruncated);
+  std::uint32_t value = 0;
+  for (int i = 0; i < count && i < 2; ++i) value = value * 256 + static_cast<unsigned char>(text[i]);
   token.kind = TokenKind::Number;
   token.number = static_cast<std::int32_t>(value);
 }
@@ -102,7 +76,7 @@ void ReadCharacterConstant(Assembler& as, Token& token) {
 void ReadNumber(Assembler& as, Token& token, unsigned base) {
   std::uint32_t value = 0;
   for (;;) {
-    int digit = base == 16 ? HexDigit(as.character)
+    int digit = base == 16 ? HexDigitValue(as.character)
                            : (as.charClass == CharClass::Digit ? as.character - '0' : -1);
     if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
     value = value * base + static_cast<unsigned>(digit);
@@ -237,6 +211,44 @@ bool ExpectOperand(Assembler& as) {
     return false;
   }
   return true;
+}
+
+int ReadQuotedText(Assembler& as, Diagnostic unclosed, char* text, int capacity) {
+  as.compression = false;
+  NextCharacter(as);
+  int count = 0;
+  for (;;) {
+    if (as.charClass == CharClass::End) {
+      RecordDiagnostic(as, unclosed);
+      break;
+    }
+    if (as.character == '\'') {
+      if (as.column < kLineColumns && as.line[as.column + 1] == '\'') {
+        NextCharacter(as);  // two quotes stand for one
+      } else {
+        as.compression = true;
+        NextCharacter(as);
+        break;
+      }
+    }
+    if (count < capacity) text[count] = as.character;
+    ++count;
+    NextCharacter(as);
+  }
+  as.compression = true;
+  return count;
+}
+
+void ReadUpToQuote(Assembler& as, std::string& text) {
+  as.compression = false;
+  NextCharacter(as);
+  while (as.charClass != CharClass::End && as.character != '\'') {
+    text += as.character;
+    NextCharacter(as);
+  }
+  if (as.charClass == CharClass::End) RecordDiagnostic(as, kCloseQuoteMissing);
+  as.compression = true;
+  NextCharacter(as);
 }
 
 bool CanStartExpression(TokenKind kind) {

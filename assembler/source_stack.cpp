@@ -58,7 +58,7 @@ bool ReadSourceLine(Assembler& as) {
   if (!source.hasNext) return false;
   std::memcpy(as.line.data() + 1, source.next.data(), kLineColumns);
   ReadAhead(source);
-  if (as.pass == Pass::Two) ++source.lineNumber;
+  if (IsPass2(as)) ++source.lineNumber;
   return true;
 }
 

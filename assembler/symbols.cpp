@@ -59,15 +59,18 @@ void ResetSymbols(SymbolTable& table) {
   InsertPredefinedSymbols(table);
 }
 
+int FindOrInsertSymbol(SymbolTable& table, const Name& name) {
+  int index = FindSymbol(table, name);
+  if (index >= 0) return index;
+  Symbol symbol;
+  symbol.name = name;
+  return InsertSymbol(table, symbol);
+}
+
 int LookUpSymbol(Assembler& as, const Name& name, bool asDefinition) {
   SymbolTable& table = as.module.symbols;
-  int index = FindSymbol(table, name);
-  if (!IsPass2(as)) return index;
-  if (index < 0) {
-    Symbol symbol;
-    symbol.name = name;
-    index = InsertSymbol(table, symbol);
-  }
+  if (!IsPass2(as)) return FindSymbol(table, name);
+  int index = FindOrInsertSymbol(table, name);
   Symbol& symbol = table.symbols[index];
   if (as.module.options[kOptionX] && symbol.kind != SymbolKind::Predefined) {
     const SourceLevel& source = as.levels[as.level];
@@ -82,15 +85,8 @@ void DefineLabel(Assembler& as) {
   as.labelConsumed = true;
   SymbolTable& table = as.module.symbols;
   if (!IsPass2(as)) {
-    int index = FindSymbol(table, as.label);
-    if (index < 0) {
-      Symbol symbol;
-      symbol.name = as.label;
-      index = InsertSymbol(table, symbol);
-    } else if (table.symbols[index].kind != SymbolKind::Undefined) {
-      return;
-    }
-    Symbol& symbol = table.symbols[index];
+    Symbol& symbol = table.symbols[FindOrInsertSymbol(table, as.label)];
+    if (symbol.kind != SymbolKind::Undefined) return;
     symbol.kind = SymbolKind::Defined;
     symbol.value = as.location;
     symbol.absolute = as.absoluteMode;

@@ -1,0 +1,36 @@
+#include "platform/number_text.h"
+
+#include <gtest/gtest.h>
+
+namespace quarn {
+namespace {
+
+TEST(NumberText, FixedWidthFields) {
+  struct Case {
+    std::string text;
+    const char* expected;
+  };
+  auto hex = [](unsigned value, int digits) { return HexText(value, digits); };
+  auto decimal = [](unsigned value, int digits) {
+    std::string text;
+    AppendDecimal(text, value, digits);
+    return text;
+  };
+  const Case cases[] = {
+      {hex(0xABCD, 4), "ABCD"}, {hex(0x1F, 4), "001F"},  {hex(0x12345, 4), "2345"},
+      {hex(0xFE, 2), "FE"},     {decimal(7, 4), "0007"}, {decimal(12345, 4), "2345"},
+      {decimal(9, 2), "09"},    {decimal(0, 1), "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
+  std::string aligned = "[";
+  AppendRightAligned(aligned, "AB", 5);
+  AppendRightAligned(aligned, "LONGER", 3);
+  EXPECT_EQ(aligned, "[   ABLONGER");
+  EXPECT_EQ(HexDigitValue('7'), 7);
+  EXPECT_EQ(HexDigitValue('F'), 15);
+  EXPECT_EQ(HexDigitValue('f'), -1);
+  EXPECT_EQ(HexDigitValue('G'), -1);
+}
+
+}  // namespace
+}  // namespace quarn
