@@ -4,6 +4,8 @@
 // reuses what pass 1 left in the tables.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -198,6 +200,8 @@ struct SourceLevel {
   std::array<char, kLineColumns> next{};
   std::uint16_t lineNumber = 0;
   char marker = ' ';
+  dev_t device = 0;  // the file this level reads, kept from its opening for the COPY checks
+  ino_t inode = 0;
 };
 
 enum class ValueForm : std::uint8_t { None, Location, LocationWord, LocationByte, Value };
@@ -308,7 +312,8 @@ void LeaveEndedCopies(Assembler& as);
 bool SourceAtEnd(const Assembler& as);
 bool OpenSourceLevel(Assembler& as, int level, std::string_view name);
 void CloseSourceLevel(Assembler& as, int level);
-bool IsAlreadyOpen(const Assembler& as, int level);  // the level's file is open below it
+// The level's file is open below it, or is the listing or object this run replaces.
+bool IsAlreadyOpen(const Assembler& as, int level);
 void EnterPendingCopy(Assembler& as);
 bool RequestWorkPacket(Assembler& as, std::size_t length);
 

@@ -41,11 +41,14 @@ bool FilesAreDistinct(Assembler& as) {
     if (!files[i].output && !FileExists(files[i].name)) continue;
     host[i] = HostFile(files[i].output ? CreationPath(files[i].name) : ExistingPath(files[i].name));
   }
-  // The work files are emptied at the start of the run and deleted at its end.
-  if (!host[0].empty()) {
+  // The work files are emptied at the start of the run and deleted at its end: a source of that
+  // name would be lost, an output of that name deleted by the next run.
+  for (int i = 0; i < 3; ++i) {
+    if (host[i].empty()) continue;
     for (const char* work : {"$TEMP.DAT", "$NLIB.DAT"}) {
-      if (host[0] != HostFile(CreationPath(work))) continue;
-      WriteLine(as.console, "Source File " + as.sourceName + " is a work file of the assembler");
+      if (host[i] != HostFile(CreationPath(work))) continue;
+      WriteLine(as.console, std::string(files[i].prompt) + " " + files[i].name +
+                                " is a work file of the assembler");
       return false;
     }
   }

@@ -28,6 +28,10 @@ bool OpenSourceLevel(Assembler& as, int level, std::string_view name) {
   SourceLevel& source = as.levels[level];
   IoError error;
   if (!OpenText(source.reader, name, error)) return false;
+  struct stat opened {};
+  fstat(fileno(source.reader.stream), &opened);
+  source.device = opened.st_dev;
+  source.inode = opened.st_ino;
   source.open = true;
   source.lineNumber = 0;
   ReadAhead(source);
@@ -35,12 +39,20 @@ bool OpenSourceLevel(Assembler& as, int level, std::string_view name) {
 }
 
 bool IsAlreadyOpen(const Assembler& as, int level) {
-  struct stat candidate, open;
-  if (fstat(fileno(as.levels[level].reader.stream), &candidate) != 0) return false;
+  const SourceLevel& candidate = as.levels[level];
+  auto same = [&](dev_t device, ino_t inode) {
+    return device == candidate.device && inode == candidate.inode;
+  };
   for (int below = 0; below < level; ++below) {
     const SourceLevel& source = as.levels[below];
-    if (source.open && fstat(fileno(source.reader.stream), &open) == 0 &&
-        open.st_dev == candidate.st_dev && open.st_ino == candidate.st_ino)
+    if (source.open && same(source.device, source.inode)) return true;
+  }
+  // The old listing or object that this run replaces at its end: read into the new one, it would
+  // grow the file at every run without bound.
+  for (const OutputFile* output : {&as.listing, &as.object}) {
+    struct stat replaced;
+    if (!output->scratch.empty() && stat(output->target.c_str(), &replaced) == 0 &&
+        same(replaced.st_dev, replaced.st_ino))
       return true;
   }
   return false;

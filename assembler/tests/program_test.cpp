@@ -133,6 +133,16 @@ TEST(AssemblerProgram, CopyOfAnOpenFileIsRefused) {
   Assembly missing = Assemble(" COPY nothere.asm\n COPY\n");
   EXPECT_EQ(Diagnostics(missing.listing),
             (std::vector<std::string>{"COPY FILE OPEN ERROR", "COPY FILENAME MISSING"}));
+  // An endless device would be read for ever.
+  Assembly endless = Assemble(" COPY /dev/zero\n");
+  EXPECT_EQ(Diagnostics(endless.listing), std::vector<std::string>{"COPY FILE OPEN ERROR"});
+  // The old listing and object that this run replaces would grow into the new ones at every run.
+  for (const char* output : {"t.lst", "t.mpo"}) {
+    Assembly own = Assemble(std::string(" COPY ") + output + "\n NOP\n END\n",
+                            {{output, " NOP\n NOP\n"}}, "T,T,T");
+    EXPECT_EQ(Diagnostics(own.listing), std::vector<std::string>{"COPY FILE OPEN ERROR"}) << output;
+    EXPECT_EQ(CountOf(own.listing, "7F80"), 1) << output;
+  }
 }
 
 // A page holds 3 heading lines and 57 more; the 58th line opens page 2 after a form feed.
@@ -291,6 +301,8 @@ TEST(AssemblerProgram, OutputNamingTheSourceOrTheOtherOutputIsRefused) {
       {"T.ASM,T.ASM,T", "Listing File T.ASM would overwrite the Source File\n"},
       {"T,T,T.ASM", "Object File T.ASM would overwrite the Source File\n"},
       {"T,T.MPO,T", "Object File T.MPO would overwrite the Listing File\n"},
+      {"T,$TEMP.DAT,NUL", "Listing File $TEMP.DAT is a work file of the assembler\n"},
+      {"T,NUL,$nlib.dat", "Object File $NLIB.DAT is a work file of the assembler\n"},
   };
   for (const Case& c : refused) {
     Assembly run = Assemble(" NOP\n END\n", {}, c.tail);
