@@ -3,11 +3,19 @@
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
-  quarn::ProgramInfo info{"quarnmac", "quarnmac [source [listing [object]]]\n"
-                                      "Names are separated by blanks or commas; a \";\" after a name\n"
-                                      "gives it to the remaining files. Missing names are asked for.\n"};
-  if (std::optional<int> status = quarn::AnswerStandardOption(info, argc, argv)) return *status;
+  const quarn::ProgramInfo info{
+      "quarnmac",
+      "quarnmac [source [listing [object]]]\n"
+      "Assembles a QUARN source into a listing and one object module per source module.\n"
+      "Names are separated by blanks or commas; a \";\" after a name gives it to the remaining\n"
+      "files. Names left out are asked for. Default extensions: source .ASM, listing .LST,\n"
+      "object .MPO; NUL is no file.\n"
+      "Exit status: 0 no errors (warnings allowed), 1 errors in the source, 2 the run could not\n"
+      "be done (a file could not be opened or written, a fatal condition).\n"
+      "More: the kit's README and the manual page quarnmac(1).\n"};
+  if (std::optional<int> status = quarn::AnswerStandardOption(info, argc, argv))
+    return quarn::FinishProgram(info, *status);
   quarn::Assembler as;
   as.console = quarn::StandardConsole();
-  return quarn::RunAssembler(as, quarn::CommandTail(argc, argv));
+  return quarn::FinishProgram(info, quarn::RunAssembler(as, quarn::CommandTail(argc, argv)));
 }

@@ -2,10 +2,17 @@
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
-  const quarn::ProgramInfo program{"fix2txt",
-                                   "fix2txt [input [output]]\n"
-                                   "Fixed-point words to text samples; names not given are asked for.\n"};
-  if (auto status = quarn::AnswerStandardOption(program, argc, argv)) return *status;
+  const quarn::ProgramInfo program{
+      "fix2txt",
+      "fix2txt [input [output]]\n"
+      "A memory image of 16-bit fixed-point words to text samples, one per line.\n"
+      "Names not given are asked for; they are taken as typed (no default extension).\n"
+      "Exit status: 0 converted, 1 a file could not be read or written (said on standard\n"
+      "error; no output is left), 2 standard output could not be written.\n"
+      "More: the kit's README and the manual page fix2txt(1).\n"};
+  if (auto status = quarn::AnswerStandardOption(program, argc, argv))
+    return quarn::FinishProgram(program, *status);
   quarn::Console console = quarn::StandardConsole();
-  return quarn::RunFixedToText(console, std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return quarn::FinishProgram(program, quarn::RunFixedToText(console, arguments));
 }

@@ -3,8 +3,18 @@
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
-  const quarn::ProgramInfo info{"quarnbnd", "quarnbnd [control [map [load]]]\n"};
-  if (std::optional<int> answered = quarn::AnswerStandardOption(info, argc, argv)) return *answered;
+  const quarn::ProgramInfo info{
+      "quarnbnd",
+      "quarnbnd [control [map [load]]]\n"
+      "Links the object modules a control file names into a load file, and writes a link map.\n"
+      "Names are separated by blanks or commas; a \";\" after a name gives it to the remaining\n"
+      "files. Names left out are asked for. Default extensions: control file .CTL, map .MAP,\n"
+      "load file .LOD; NUL is no file.\n"
+      "Exit status: 0 the link completed, 1 errors stopped it (the map says why), 2 abnormal\n"
+      "termination or a file that could not be written.\n"
+      "More: the kit's README and the manual page quarnbnd(1).\n"};
+  if (std::optional<int> answered = quarn::AnswerStandardOption(info, argc, argv))
+    return quarn::FinishProgram(info, *answered);
   quarn::Console console = quarn::StandardConsole();
-  return quarn::Link(console, quarn::CommandTail(argc, argv));
+  return quarn::FinishProgram(info, quarn::Link(console, quarn::CommandTail(argc, argv)));
 }

@@ -1,6 +1,8 @@
 #include "platform/program.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace quarn {
 
@@ -17,6 +19,16 @@ std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, ch
     return 0;
   }
   return std::nullopt;
+}
+
+int FinishProgram(const ProgramInfo& program, int status) {
+  errno = 0;
+  bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return status;
+  const char* reason = !flushed && errno != 0 ? std::strerror(errno) : "write error";
+  std::fprintf(stderr, "%.*s: standard output: %s\n", static_cast<int>(program.name.size()),
+               program.name.data(), reason);
+  return 2;
 }
 
 std::string CommandTail(int argc, char** argv) {

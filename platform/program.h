@@ -19,6 +19,11 @@ struct ProgramInfo {
 // nullopt when the program should go on.
 std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, char** argv);
 
+// The exit status a program ends with: `status`, or 2 when its standard output could not be written
+// (a full disk, a file-size limit, a closed device), which is then said on standard error. Files the
+// run committed stay.
+int FinishProgram(const ProgramInfo& program, int status);
+
 // The arguments joined by single blanks: the command tail the program would have had under DOS.
 std::string CommandTail(int argc, char** argv);
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <fstream>
@@ -41,6 +44,52 @@ TEST(AssemblerRun, ExitStatusTellsCleanFromErrorsFromFailure) {
   // the work files are gone after every run
   EXPECT_FALSE(folder.Exists("$temp.dat"));
   EXPECT_FALSE(folder.Exists("$nlib.dat"));
+}
+
+TEST(AssemblerRun, AConsoleThatCannotBeWrittenIsAFailure) {
+  Folder folder;
+  std::ofstream("good.asm") << " NOP\n";
+  std::string command = std::string(QUARN_BINARY_DIR) +
+                        "/assembler/quarnmac good.asm good.lst nul </dev/null >/dev/full 2>err.txt";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  EXPECT_EQ(folder.Read("err.txt"), "quarnmac: standard output: No space left on device\n");
+  EXPECT_TRUE(folder.Exists("good.lst"));  // what the run committed stays
+}
+
+// A run stopped by a signal halfway leaves the folder as it found it: no hidden output files, no
+// work files, the old listing whole; and it dies of the signal, as make and the shell expect.
+TEST(AssemblerRun, ASignalMidwayLeavesNothingBehind) {
+  Folder folder;
+  {
+    std::ofstream source("big.asm");
+    for (int i = 0; i < 400000; ++i) source << " NOP\n";
+    source << " END\n";
+  }
+  std::ofstream("big.lst") << "old listing";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string program = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac";
+    std::freopen("/dev/null", "r", stdin);
+    std::freopen("/dev/null", "w", stdout);
+    execl(program.c_str(), "quarnmac", "big;", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Signalled once its scratch files are there, so that it is caught in the middle of the work.
+  for (int wait = 0; wait < 2000 && std::system("ls -A | grep -q '^\\.big\\.lst\\.'") != 0; ++wait)
+    usleep(5000);
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(folder.Read("big.lst"), "old listing");
+  std::FILE* listing = popen("ls -A", "r");
+  char names[512] = {};
+  std::fread(names, 1, sizeof names - 1, listing);
+  pclose(listing);
+  EXPECT_STREQ(names, "big.asm\nbig.lst\n");
 }
 
 // Two assemblies of two-module sources at once in one folder: each waits for the work files
