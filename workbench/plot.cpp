@@ -1,0 +1,219 @@
+// The signal plot's drawing and keys. A sample v becomes the row yc - h with
+// h = nint(masy * (v + pp) / rr), rr being the sample units per unmagnified pixel and pp the level
+// offset that moving the cursor up or down has given; nint rounds ties to the even integer.
+#include "workbench/plot.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace quarn::desk {
+
+namespace {
+
+constexpr int kCurveColour = 10;
+constexpr int kFrameColour = 15;
+constexpr int kBackground = 0;
+constexpr int kPanelLeft = 515;
+constexpr int kCentre = 256;
+constexpr int kLargestMasx = 128;
+constexpr int kLargestMasy = 4096;
+constexpr int kLargestStep = 32767;
+
+// Rounding to the nearest integer with ties to even: the default rounding of the floating-point unit.
+int Nint(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+uint16_t Wrap16(int value) { return static_cast<uint16_t>(value); }
+int16_t Signed16(int value) { return static_cast<int16_t>(value); }
+
+int SampleRow(const PlotState& plot, int16_t sample, double rr, double pp) {
+  const int limit = plot.yc - 1;
+  const int h = std::clamp(Nint(plot.masy * (sample + pp) / rr), -limit, limit);
+  return plot.yc - h;
+}
+
+int16_t SampleAt(const PlotState& plot, int address) { return plot.samples[address & (kBoardWords - 1)]; }
+
+std::string Hex4(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+  return text;
+}
+
+void SaveUnderCursor(PlotState& plot, const FrameBuffer& fb) {
+  for (int i = 1; i <= kPlotWidth; ++i) plot.mx[i] = static_cast<uint8_t>(GetPixel(fb, i, plot.y));
+  for (int i = 1; i <= 2 * plot.yc; ++i) plot.my[i] = static_cast<uint8_t>(GetPixel(fb, plot.x, i));
+}
+
+void RestoreUnderCursor(const PlotState& plot, FrameBuffer& fb) {
+  for (int i = 1; i <= kPlotWidth; ++i) PutPixel(fb, i, plot.y, plot.mx[i]);
+  for (int i = 1; i <= 2 * plot.yc; ++i) PutPixel(fb, plot.x, i, plot.my[i]);
+}
+
+void ShowPanel(const PlotState& plot, FrameBuffer& fb) {
+  Bar(fb, kPanelLeft, 1, 640, 60, kBackground);
+  SetColour(fb, kFrameColour);
+  const int first = plot.adrvar % kBoardWords;
+  OutTextXY(fb, kPanelLeft, 1, "Adres:" + Hex4(first) + "-" + Hex4(plot.lastAddress % kBoardWords));
+  const double masx = plot.masx;
+  const int underCursor = (plot.adrvar + Nint(plot.x / masx)) % kBoardWords;
+  OutTextXY(fb, kPanelLeft, 10,
+            "X=" + std::to_string(Nint((plot.x - kCentre) / masx)) + " (" + Hex4(underCursor) + ")");
+  OutTextXY(fb, kPanelLeft, 20, "Y=" + ExponentText((plot.yc - plot.yy) / 200.0, 3));
+  OutTextXY(fb, kPanelLeft, 30, "dX=" + std::to_string(plot.dx));
+  OutTextXY(fb, kPanelLeft, 40, "dY=" + std::to_string(plot.dy));
+  OutTextXY(fb, kPanelLeft, 50, "Enter to next");
+  OutTextXY(fb, kPanelLeft, 60, "Space to back");
+}
+
+// The keys. Each acts on the state only; whether a full redraw follows is the table's business.
+void NextPage(PlotState& plot) { plot.adrvar = plot.lastAddress; }
+void PreviousPage(PlotState& plot) { plot.adrvar = Wrap16(plot.adrvar - Nint(512.0 / plot.masx)); }
+// The steps never go below 1, so that the zoom keys never divide by 0 or magnify by less than
+// nothing; nor do they wrap past the largest 16-bit number into negative values.
+void LowerDy(PlotState& plot) { plot.dy = Signed16(std::max(1, plot.dy - 1)); }
+void RaiseDy(PlotState& plot) { plot.dy = Signed16(std::min(kLargestStep, plot.dy + 1)); }
+void RaiseDx(PlotState& plot) { plot.dx = Signed16(std::min(kLargestStep, plot.dx + 1)); }
+void LowerDx(PlotState& plot) { plot.dx = Signed16(std::max(1, plot.dx - 1)); }
+void Right(PlotState& plot) { plot.x = Signed16(plot.x + plot.masx * plot.dx); }
+void Left(PlotState& plot) { plot.x = Signed16(plot.x - plot.masx * plot.dx); }
+void Down(PlotState& plot) {
+  plot.y = Signed16(plot.y + plot.dy * plot.masy);
+  plot.yy = Signed16(plot.yy + plot.dy);
+}
+void Up(PlotState& plot) {
+  plot.y = Signed16(plot.y - plot.dy * plot.masy);
+  plot.yy = Signed16(plot.yy - plot.dy);
+}
+void DownLeft(PlotState& plot) { Down(plot), Left(plot); }
+void UpRight(PlotState& plot) { Up(plot), Right(plot); }
+void DownRight(PlotState& plot) { Down(plot), Right(plot); }
+void UpLeft(PlotState& plot) { Up(plot), Left(plot); }
+
+// Zooming keeps the sample under the cursor at the centre line. The products are taken in full
+// before they are limited, so a large step cannot wrap a magnification to 0.
+void ZoomIn(PlotState& plot) {
+  plot.adrvar = Wrap16(plot.adrvar + Nint(static_cast<double>(plot.x) / plot.masx));
+  plot.masx = Signed16(std::min(kLargestMasx, plot.masx * plot.dx));
+  plot.adrvar = Wrap16(plot.adrvar - Nint(256.0 / plot.masx));
+  plot.masy = Signed16(std::min(kLargestMasy, plot.masy * plot.dy));
+}
+void ZoomOut(PlotState& plot) {
+  plot.adrvar = Wrap16((plot.adrvar + Nint(static_cast<double>(plot.x) / plot.masx)) % kBoardWords);
+  plot.masx = Signed16(std::max(1, Nint(static_cast<double>(plot.masx) / plot.dx)));
+  plot.adrvar = Wrap16((plot.adrvar - Nint(256.0 / plot.masx)) & (kBoardWords - 1));
+  plot.masy = Signed16(std::max(1, Nint(static_cast<double>(plot.masy) / plot.dy)));
+}
+
+struct PlotBinding {
+  int code;
+  void (*act)(PlotState&);
+  bool redraws;
+};
+
+constexpr std::array<PlotBinding, 16> kPlotKeys = {{
+    {13, NextPage, true},   // Enter: the last sample of a page is the first of the next
+    {32, PreviousPage, true},
+    {'-', LowerDy, false},
+    {'+', RaiseDy, false},
+    {83, RaiseDx, false},   // Del
+    {82, LowerDx, false},   // Ins
+    {77, Right, false},
+    {75, Left, false},
+    {80, Down, false},
+    {72, Up, false},
+    {79, DownLeft, false},  // End
+    {73, UpRight, false},   // PgUp
+    {81, DownRight, false}, // PgDn
+    {71, UpLeft, false},    // Home
+    {'*', ZoomIn, true},
+    {'/', ZoomOut, true},
+}};
+
+constexpr int kEscape = 27;
+
+}  // namespace
+
+std::string ExponentText(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*E", decimals, std::fabs(value));
+  // text is d.dddE+xx: the mantissa up to "E", then the exponent with its sign
+  std::string mantissa = text;
+  const std::size_t e = mantissa.find('E');
+  const int exponent = std::atoi(mantissa.c_str() + e + 1);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return (value < 0 ? "-" : " ") + mantissa.substr(0, e) + tail;
+}
+
+void StartPlot(PlotState& plot, FrameBuffer& fb) {
+  plot.yc = MaxY(fb) > 400 ? 200 : 150;
+  plot.dx = 1;
+  plot.dy = 1;
+  plot.yy = Signed16(plot.yc);
+  plot.masx = 1;
+  plot.masy = 1;
+  FullRedraw(plot, fb);
+}
+
+void FullRedraw(PlotState& plot, FrameBuffer& fb) {
+  const int yc = plot.yc;
+  SetViewport(fb, 1, 1, 640, 2 * yc + 1, true);
+  ClearDevice(fb);
+  SetColour(fb, kFrameColour);
+  plot.adrvar %= kBoardWords;
+  plot.x = kCentre;
+  plot.y = Signed16(yc);
+
+  Line(fb, 0, 0, kPlotWidth, 0);
+  Line(fb, 0, 0, 0, 2 * yc);
+  Line(fb, kPlotWidth, 2 * yc, 1, 2 * yc);
+  Line(fb, kPlotWidth, 2 * yc, kPlotWidth, 1);
+  Line(fb, 1, yc, kPlotWidth, yc);
+  Line(fb, kCentre, 1, kCentre, 2 * yc);
+  for (int i = 1; i <= 32; ++i) Line(fb, 16 * i, yc - 2, 16 * i, yc + 2);
+  for (int i = 1; i <= Nint(yc / 10.0); ++i) Line(fb, 254, 20 * i, 258, 20 * i);
+
+  SetColour(fb, kCurveColour);
+  const double rr = 32767.0 / yc;
+  const double pp = rr * (plot.yy - yc);
+  const int samples = Nint(512.0 / plot.masx);
+  MoveTo(fb, 1, SampleRow(plot, SampleAt(plot, plot.adrvar), rr, pp));
+  for (int k = 1; k <= samples; ++k) LineTo(fb, k * plot.masx, SampleRow(plot, SampleAt(plot, plot.adrvar + k), rr, pp));
+  plot.lastAddress = static_cast<uint16_t>((plot.adrvar + samples) % kBoardWords);
+
+  SetColour(fb, kFrameColour);
+  SaveUnderCursor(plot, fb);  // the cursor itself waits for the first key
+  ShowPanel(plot, fb);
+}
+
+bool PlotKey(PlotState& plot, FrameBuffer& fb, int code) {
+  RestoreUnderCursor(plot, fb);
+  if (code == kEscape) return false;
+  for (const PlotBinding& binding : kPlotKeys) {
+    if (binding.code != code) continue;
+    binding.act(plot);
+    if (binding.redraws) {
+      FullRedraw(plot, fb);
+      return true;
+    }
+    break;
+  }
+  if (plot.x >= kPlotWidth || plot.x <= 1) plot.x = kCentre;
+  if (plot.y >= 2 * plot.yc || plot.y <= 1) plot.y = Signed16(plot.yc);
+  SaveUnderCursor(plot, fb);
+  SetColour(fb, kFrameColour);
+  Line(fb, 1, plot.y, kPlotWidth, plot.y);
+  Line(fb, plot.x, 1, plot.x, 2 * plot.yc);
+  ShowPanel(plot, fb);
+  return true;
+}
+
+void RunPlot(PlotState& plot, FrameBuffer& fb, const PlotKeys& keys) {
+  StartPlot(plot, fb);
+  while (PlotKey(plot, fb, keys.read(keys.context, fb))) {
+  }
+}
+
+}  // namespace quarn::desk
