@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <unordered_map>
 #include <vector>
 
 namespace quarn {
@@ -37,21 +39,76 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+// A directory's entries by their lower-case names, the first entry of each folded name winning, as
+// a scan of the directory would find it. Reading a crowded directory on every open whose case
+// differs from the file's made each open cost the size of the folder; a listing is read once and
+// kept while the directory's change time says nothing has changed in it (the change time, unlike
+// the modification time, cannot be set back by anyone).
+struct Listing {
+  timespec changed{};
+  std::unordered_map<std::string, std::string> byFoldedName;
+};
+
+struct DirectoryKey {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const DirectoryKey&) const = default;
+};
+
+struct DirectoryKeyHash {
+  std::size_t operator()(const DirectoryKey& key) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(key.inode) * 31 + key.device);
+  }
+};
+
+// Process-wide, like the kernel's own cache of names: a listing stands for a directory as it is
+// found, by whichever process changed it last, so it is kept by the directory's identity.
+std::unordered_map<DirectoryKey, Listing, DirectoryKeyHash>& Listings() {
+  static std::unordered_map<DirectoryKey, Listing, DirectoryKeyHash> listings;
+  return listings;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// File times advance in ticks of a few milliseconds: a change made in the tick the listing was read
+// in may leave the time as it was. A listing of a directory changed that recently is used once only.
+bool ChangedJustNow(const timespec& changed) {
+  constexpr long long kTickNanoseconds = 20'000'000;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  long long age = (static_cast<long long>(now.tv_sec) - changed.tv_sec) * 1'000'000'000LL +
+                  (now.tv_nsec - changed.tv_nsec);
+  return age < kTickNanoseconds;
+}
+
+bool ReadListing(const std::string& directory, Listing& listing) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return false;
+  listing.byFoldedName.clear();
+  while (dirent* entry = readdir(dir)) listing.byFoldedName.emplace(LowerCase(entry->d_name), entry->d_name);
+  closedir(dir);
+  return true;
+}
+
 // The entry of `directory` that is `component` exactly, or else under another case; empty if none.
 std::string FindComponent(const std::string& directory, std::string_view component) {
   std::string exact = directory + std::string(component);
   if (Exists(exact)) return std::string(component);
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return {};
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (SameIgnoringCase(entry->d_name, component)) {
-      found = entry->d_name;
-      break;
+  std::string path = directory.empty() ? "." : directory;
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return {};
+  Listing once;
+  Listing* listing = &once;
+  if (!ChangedJustNow(status.st_ctim)) listing = &Listings()[{status.st_dev, status.st_ino}];
+  if (listing == &once || !SameTime(listing->changed, status.st_ctim)) {
+    listing->changed = status.st_ctim;
+    if (!ReadListing(path, *listing)) {
+      listing->changed = {};
+      return {};
     }
   }
-  closedir(dir);
-  return found;
+  auto found = listing->byFoldedName.find(LowerCase(component));
+  return found == listing->byFoldedName.end() ? std::string() : found->second;
 }
 
 std::vector<std::string_view> Components(std::string_view name) {

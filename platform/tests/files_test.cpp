@@ -39,6 +39,23 @@ TEST_F(FilesTest, NamesMapCaseInsensitivelyWithExactMatchFirst) {
   EXPECT_EQ(ExistingPath("MISSING.ASM"), "MISSING.ASM");
 }
 
+// Lookups under another case are answered from a listing of the directory kept between opens; a
+// change to the directory by anyone, even in the same second, shows in the next lookup.
+TEST_F(FilesTest, AKeptListingFollowsChangesToTheDirectory) {
+  mkdir("lib", 0777);
+  Make("lib/first.mpo", "1");
+  auto settle = [] { usleep(50000); };  // a listing of a directory changed just now is not kept
+  settle();
+  EXPECT_EQ(ExistingPath("LIB/FIRST.MPO"), "lib/first.mpo");
+  EXPECT_EQ(ExistingPath("LIB/SECOND.MPO"), "lib/SECOND.MPO");
+  Make("lib/second.mpo", "2");  // written behind the layer's back, as another program would
+  EXPECT_EQ(ExistingPath("LIB/SECOND.MPO"), "lib/second.mpo");
+  settle();
+  EXPECT_EQ(ExistingPath("LIB/SECOND.MPO"), "lib/second.mpo");
+  ASSERT_EQ(unlink("lib/first.mpo"), 0);
+  EXPECT_EQ(ExistingPath("LIB/FIRST.MPO"), "lib/FIRST.MPO");
+}
+
 TEST_F(FilesTest, NewFilesAreLowerCaseAndOldOnesAreReplacedInPlace) {
   mkdir("Out", 0777);
   Make("Out/Prog.LST", "old");
