@@ -1,0 +1,50 @@
+// The record's set-up and the few services every screen uses: keys, and the error beep.
+#include "workbench/desk.h"
+
+#include <chrono>
+#include <thread>
+
+#include "board/card.h"
+#include "platform/terminal.h"
+
+namespace quarn {
+namespace {
+
+constexpr auto kBeepPause = std::chrono::milliseconds(500);
+
+void ShowScreen(Desk& desk) {
+  if (desk.terminal != nullptr) Present(*desk.terminal, desk.screen, !CursorHidden(desk.bus));
+}
+
+}  // namespace
+
+void PrepareDesk(Desk& desk) {
+  PowerUpBus(desk.bus);
+  PowerUpBoard(desk.board);
+  PlugBoard(desk.bus, desk.board);
+  desk.keys.terminal = desk.terminal;
+}
+
+int ReadKey(Desk& desk) {
+  ShowScreen(desk);
+  const int key = ReadKey(desk.keys);
+  if (key == kEndOfInput) desk.quit = true;
+  return key;
+}
+
+bool KeyWaiting(Desk& desk, int milliseconds) {
+  ShowScreen(desk);
+  return KeyWaiting(desk.keys, milliseconds);
+}
+
+bool InputEnded(const Desk& desk) { return desk.keys.ended && desk.keys.waiting.empty(); }
+
+void Beep(Desk& desk) {
+  ++desk.beeps;
+  if (desk.terminal == nullptr) return;
+  ShowScreen(desk);
+  RingBell(*desk.terminal);
+  std::this_thread::sleep_for(kBeepPause);
+}
+
+}  // namespace quarn

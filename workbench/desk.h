@@ -1,0 +1,47 @@
+// The workbench's one run-wide record: the screen and keys, the PC with the board in its slot, and
+// the state the menus share for the whole run. Each part of the workbench keeps its own state in a
+// struct of its own inside this record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/board.h"
+#include "platform/keys.h"
+#include "platform/pc_bus.h"
+#include "platform/text_screen.h"
+
+namespace quarn {
+
+struct Terminal;
+
+struct Desk {
+  TextScreen screen;
+  Keys keys;
+  Terminal* terminal = nullptr;  // the real terminal; none when a test drives the workbench
+  PcBus bus;
+  Board board;
+  InterruptHandler vector77AtStart;  // given back at the end
+
+  std::string WFNAME;     // the current work file name, with its extension
+  uint16_t ADRVAR = 0;    // the memory view's start address and the running address of the memory actions
+  int16_t AAA = 0;        // 1 once the board has interrupted
+  uint16_t SEGM = 0;      // page start of the word Edit changed last
+  std::string FNAME;      // the file name typed for Load and Save
+
+  int beeps = 0;          // error beeps given, which tests count
+  bool quit = false;      // Quit was chosen or the input ended
+};
+
+// A fresh workbench on a fresh PC with the board plugged in, before start-up.
+void PrepareDesk(Desk& desk);
+
+// Waits for the next key, showing the screen first. The end of input makes every loop end.
+int ReadKey(Desk& desk);
+bool KeyWaiting(Desk& desk, int milliseconds = 0);
+bool InputEnded(const Desk& desk);
+
+// The error beep: the terminal's bell and a pause of half a second.
+void Beep(Desk& desk);
+
+}  // namespace quarn

@@ -1,0 +1,177 @@
+// Edit offers the next address each time round, so Enter at the address prompt and a value at the
+// data prompt edits consecutive words. Load and Save go through the window word by word; addresses
+// beyond the board's 4096 words reach the board, which drops them.
+#include "workbench/memory_editor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "workbench/board_interface.h"
+#include "workbench/file_questions.h"
+#include "workbench/frame.h"
+#include "workbench/hex_entry.h"
+#include "workbench/memory_view.h"
+
+namespace quarn {
+namespace {
+
+constexpr uint32_t kLoadEnd = 0x8000;          // a load stops short of this word
+constexpr uint64_t kLargestImage = 65536;
+constexpr uint32_t kBoardEnd = 0x1000;
+constexpr int kRetypeColumn = 17;
+
+// The work file's name without its extension: the first full stop and up to three characters
+// after it are taken out.
+std::string WorkBaseName(std::string_view name) {
+  const size_t stop = name.find('.');
+  if (stop == std::string_view::npos) return std::string(name);
+  std::string base(name.substr(0, stop));
+  const size_t rest = std::min(name.size(), stop + 4);
+  base += name.substr(rest);
+  return base;
+}
+
+// At most one byte more than the largest image is read, which is enough to refuse a larger file.
+bool ReadImage(std::string_view name, std::string& image) {
+  std::FILE* file = std::fopen(ExistingPath(name).c_str(), "rb");
+  if (file == nullptr) return false;
+  image.resize(kLargestImage + 1);
+  image.resize(std::fread(image.data(), 1, image.size(), file));
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return !failed;
+}
+
+// One Edit prompt's answer: Esc leaves, Enter takes the proposal (only while nothing invalid was
+// typed at this prompt), any other key starts a typed hex value. Nothing means Esc.
+std::optional<uint16_t> EditAnswer(Desk& desk, int row, uint16_t proposal) {
+  bool invalidBefore = false;
+  for (;;) {
+    const int key = ReadKey(desk);
+    if (key == kKeyEsc || key == kEndOfInput) return std::nullopt;
+    if (key == 0) continue;
+    if (key == kKeyEnter) {
+      if (!invalidBefore) return proposal;
+      continue;
+    }
+    WriteCharacter(desk.screen, static_cast<uint8_t>(key));
+    const std::string typed = static_cast<char>(key) + ReadLine(desk);
+    if (const auto value = HexText(typed)) return static_cast<uint16_t>(*value & 0xFFFF);
+    invalidBefore = true;
+    GoTo(desk.screen, kRetypeColumn, row);
+  }
+}
+
+}  // namespace
+
+void EditMemory(Desk& desk) {
+  desk.ADRVAR = 0xFFFF;
+  for (;;) {
+    TEXTWIN(desk, 2, 20, 28, 22);
+    TEXTWIN(desk, 23, 20, 28, 22);
+    SetWindow(desk.screen, 2, 20, 28, 22);
+    ShowCursor(desk);
+    Write(desk, " Enter adress (");
+    WRITEHEX(desk, static_cast<uint16_t>(desk.ADRVAR + 1));
+    Write(desk, "): ");
+    const auto address = EditAnswer(desk, 1, static_cast<uint16_t>(desk.ADRVAR + 1));
+    if (!address) break;
+    desk.ADRVAR = *address;
+    WriteAt(desk, 1, 2, " Enter data   (");
+    WRITEHEX(desk, PeekBoard(desk, desk.ADRVAR));
+    Write(desk, "): ");
+    const auto value = EditAnswer(desk, 2, PeekBoard(desk, desk.ADRVAR));
+    if (!value) break;
+    HideCursor(desk);
+    PokeBoard(desk, desk.ADRVAR, *value);
+    desk.SEGM = desk.ADRVAR & kLastViewStart;
+    VISIBLE(desk, desk.SEGM);
+    SetTextColour(desk.screen, kTextColour);
+    SetBackground(desk.screen, kTextBackground);
+    SetWindow(desk.screen, 2, 20, 25, 22);
+  }
+  TEXTWIN(desk, 2, 20, 25, 22);
+  desk.ADRVAR = desk.SEGM;
+}
+
+void LoadMemory(Desk& desk) {
+  desk.ADRVAR = 0;
+  desk.WFNAME = WorkBaseName(desk.WFNAME) + ".dat";
+  TEXTWIN(desk, 2, 20, 25, 22);
+  WriteLine(desk, " Enter filename");
+  WriteLine(desk, " (" + desk.WFNAME + "):");
+  GoTo(desk.screen, 2, 3);
+  desk.FNAME = ENTERT(desk, desk.WFNAME);
+  ClearWindow(desk.screen);
+  Write(desk, " Enter adress (0000):");
+  GoTo(desk.screen, 7, 2);
+  desk.ADRVAR = ENTERH(desk, 0);
+  const uint64_t size = FileSize(desk.FNAME).value_or(0);
+  ClearWindow(desk.screen);
+  WriteAt(desk, 5, 2, "Size of file : ");
+  Write(desk, std::string(1, static_cast<char>('0' + (size >> 16 & 1))));
+  WRITEHEX(desk, static_cast<uint16_t>(size - 1));
+  std::string image;
+  if (!ReadImage(desk.FNAME, image)) {
+    ReportFailure(desk, " Error name or type file");
+    return;
+  }
+  if (image.size() > kLargestImage) {
+    WriteAt(desk, 8, 2, "File too large");
+    Beep(desk);
+    return;
+  }
+  // A last byte without its partner is the low byte of a word whose high byte is 0.
+  uint32_t address = desk.ADRVAR;
+  bool pastBoard = false;
+  for (size_t at = 0; at < image.size() && address != kLoadEnd; at += 2, ++address) {
+    const uint8_t low = static_cast<uint8_t>(image[at]);
+    const uint8_t high = at + 1 < image.size() ? static_cast<uint8_t>(image[at + 1]) : 0;
+    if (address >= kBoardEnd) pastBoard = true;
+    PokeBoard(desk, address, static_cast<uint16_t>(high << 8 | low));
+  }
+  VISIBLE(desk, desk.ADRVAR);
+  if (image.empty()) ReportFailure(desk, " File is empty");
+  if (pastBoard) ReportFailure(desk, " Past board end 0FFF");
+}
+
+void SaveMemory(Desk& desk) {
+  TEXTWIN(desk, 2, 20, 25, 22);
+  if (ShowFreeOnDisk(desk) < 0xFFF) {
+    ReportDiskFull(desk);
+    return;
+  }
+  TEXTWIN(desk, 2, 20, 28, 22);
+  WriteLine(desk, " Enter filename");
+  WriteLine(desk, " (signal.dat):");
+  GoTo(desk.screen, 2, 3);
+  desk.FNAME = ENTERT(desk, "signal.dat");
+  ClearWindow(desk.screen);
+  Write(desk, " Enter adress begin (0000):");
+  GoTo(desk.screen, 7, 2);
+  desk.ADRVAR = ENTERH(desk, 0);
+  const uint32_t begin = desk.ADRVAR;
+  ClearWindow(desk.screen);
+  Write(desk, " Enter adress end (0fff):");
+  GoTo(desk.screen, 7, 2);
+  const uint32_t end = ENTERH(desk, 0xFFF);
+  if (!OverwriteAllowed(desk, desk.FNAME)) return;
+  std::string image;
+  for (uint32_t address = begin; address <= end; ++address) {
+    const uint16_t word = PeekBoard(desk, address);
+    image += static_cast<char>(word & 0xFF);
+    image += static_cast<char>(word >> 8);
+  }
+  IoError error;
+  if (!WriteWholeFile(desk.FNAME, image, error)) {
+    ReportFailure(desk, " Error file name or type");
+    return;
+  }
+  ClearStatusPane(desk);
+}
+
+}  // namespace quarn

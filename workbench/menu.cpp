@@ -1,0 +1,57 @@
+// The menu box and its key loop. The selection never wraps: Down on the last item stays there.
+#include "workbench/menu.h"
+
+#include <string>
+
+#include "platform/keys.h"
+#include "workbench/frame.h"
+#include "workbench/menus.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::string_view kTopLine = "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB";
+constexpr std::string_view kSideLine = "\xBA       \xBA";
+constexpr std::string_view kBottomLine = "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
+
+void DrawItems(Desk& desk, const Menu& menu, int selected) {
+  for (int item = 1; item <= static_cast<int>(menu.items.size()); ++item) {
+    const bool chosen = item == selected;
+    SetTextColour(desk.screen, chosen ? kMenuSelectedColour : kMenuItemColour);
+    SetBackground(desk.screen, chosen ? kMenuSelectedBackground : kMenuItemBackground);
+    WriteAt(desk, 2, item + 1, menu.items[static_cast<size_t>(item - 1)].text);
+  }
+}
+
+}  // namespace
+
+int16_t MENU(Desk& desk, int kind) {
+  const Menu& menu = MenuOf(kind);
+  const int count = static_cast<int>(menu.items.size());
+  // The largest menu's area is cleared first, so a longer menu drawn before leaves nothing behind.
+  TEXTWIN(desk, 2, 2, 11, 10);
+  TEXTWIN(desk, 2, 2, 11, count + 4);
+  WriteAt(desk, 1, 1, kTopLine);
+  for (int row = 2; row <= count + 2; ++row) WriteAt(desk, 1, row, kSideLine);
+  WriteAt(desk, 1, count + 2, kBottomLine);
+  int selected = 1;
+  for (;;) {
+    DrawItems(desk, menu, selected);
+    const int key = ReadKey(desk);
+    if (key == kKeyEsc || key == kEndOfInput) {
+      selected = 0;
+      break;
+    }
+    if (key == kKeyDown) selected += 1;
+    if (key == kKeyUp) selected -= 1;
+    if (key == kKeyPgUp) selected = 1;
+    if (key == kKeyPgDn) selected = count;
+    if (selected < 1) selected = 1;
+    if (selected > count) selected = count;
+    if (key == kKeyEnter) break;
+  }
+  WholeScreen(desk);
+  return static_cast<int16_t>(selected);
+}
+
+}  // namespace quarn

@@ -1,0 +1,20 @@
+// The pop-up menu of the menu pane: a box at columns 2 to 10 with one 7-character item per row,
+// moved through with Down, Up, PgUp and PgDn, chosen with Enter, left with Esc.
+#pragma once
+
+#include <cstdint>
+
+#include "workbench/desk.h"
+
+namespace quarn {
+
+inline constexpr int kMenuItemColour = kLightRed;
+inline constexpr int kMenuItemBackground = kBlue;
+inline constexpr int kMenuSelectedColour = kBlack;
+inline constexpr int kMenuSelectedBackground = kLightGrey;
+
+// Opens the menu of this kind and returns the chosen item, 1 to n, or 0 for Esc. On return the
+// whole screen is the window.
+int16_t MENU(Desk& desk, int kind);
+
+}  // namespace quarn

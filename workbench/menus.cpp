@@ -1,0 +1,116 @@
+// The menu tree. A submenu's item is the submenu's own loop; Esc there returns to the menu that
+// opened it. Items that later work builds answer " Not available yet" in the status pane.
+#include "workbench/menus.h"
+
+#include <array>
+
+#include "workbench/board_interface.h"
+#include "workbench/frame.h"
+#include "workbench/memory_editor.h"
+#include "workbench/memory_view.h"
+#include "workbench/menu.h"
+
+namespace quarn {
+namespace {
+
+After NotAvailable(Desk& desk) {
+  NotAvailableYet(desk);
+  return After::kStay;
+}
+
+After Quit(Desk& desk) {
+  desk.quit = true;
+  return After::kLeave;
+}
+
+template <int kKind>
+After Submenu(Desk& desk) {
+  RunMenu(desk, kKind);
+  return After::kStay;
+}
+
+template <void (*kAction)(Desk&)>
+After Then(Desk& desk) {
+  kAction(desk);
+  return After::kStay;
+}
+
+// The main menu comes back with the memory view from address 0 and an empty status pane.
+void MainMenuAgain(Desk& desk) {
+  VISIBLE(desk, 0);
+  ClearStatusPane(desk);
+}
+
+constexpr std::array<MenuItem, 6> kMainItems = {{
+    {"Help   ", NotAvailable},
+    {"Text   ", Submenu<kTextMenu>},
+    {"Memory ", Submenu<kMemoryMenu>},
+    {"GenSig ", Submenu<kGenSigMenu>},
+    {"User   ", NotAvailable},
+    {"Quit   ", Quit},
+}};
+
+constexpr std::array<MenuItem, 7> kTextItems = {{
+    {"File   ", NotAvailable},
+    {"Editing", NotAvailable},
+    {"Listing", NotAvailable},
+    {"Control", NotAvailable},
+    {"Compile", NotAvailable},
+    {"Linker ", NotAvailable},
+    {"Sim    ", NotAvailable},
+}};
+
+constexpr std::array<MenuItem, 6> kDebugItems = {{
+    {"Listing", NotAvailable},
+    {"EditQRX", NotAvailable},
+    {"LoadQRX", NotAvailable},
+    {"SaveQRX", NotAvailable},
+    {"Run QRX", NotAvailable},
+    {"ZeroQRX", NotAvailable},
+}};
+
+constexpr std::array<MenuItem, 3> kGenSigItems = {{
+    {"AM     ", NotAvailable},
+    {"FM     ", NotAvailable},
+    {"LFM    ", NotAvailable},
+}};
+
+constexpr std::array<MenuItem, 7> kMemoryItems = {{
+    {"Edit   ", Then<EditMemory>},
+    {"Load   ", Then<LoadMemory>},
+    {"Save   ", Then<SaveMemory>},
+    {"Graph  ", NotAvailable},
+    {"Run    ", Then<RunBoard>},
+    {"Debug  ", NotAvailable},
+    {"Clear  ", Then<CLEAR>},
+}};
+
+// Kind 3 is not used; its row keeps the kinds and the indices equal.
+constexpr std::array<Menu, 6> kMenus = {{
+    {kMainMenu, kMainItems, nullptr, MainMenuAgain, nullptr},
+    {kTextMenu, kTextItems, nullptr, nullptr, nullptr},
+    {kDebugMenu, kDebugItems, nullptr, nullptr, nullptr},
+    {3, {}, nullptr, nullptr, nullptr},
+    {kGenSigMenu, kGenSigItems, nullptr, nullptr, nullptr},
+    {kMemoryMenu, kMemoryItems, nullptr, nullptr, nullptr},
+}};
+
+}  // namespace
+
+const Menu& MenuOf(int kind) { return kMenus.at(static_cast<size_t>(kind)); }
+
+void RunMenu(Desk& desk, int kind) {
+  const Menu& menu = MenuOf(kind);
+  while (!desk.quit) {
+    if (menu.enter != nullptr && !menu.enter(desk)) return;
+    const int16_t item = MENU(desk, kind);
+    if (item == 0) {
+      if (menu.leave != nullptr && !desk.quit) menu.leave(desk);
+      return;
+    }
+    if (menu.items[static_cast<size_t>(item - 1)].action(desk) == After::kLeave) return;
+    if (menu.afterItem != nullptr && !desk.quit) menu.afterItem(desk);
+  }
+}
+
+}  // namespace quarn

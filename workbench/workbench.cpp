@@ -1,0 +1,70 @@
+// The run in its order: the board's interrupt before anything can raise it, the board held before
+// its memory is shown, then the frame, the view and the home screen, which the main menu returns to.
+#include "workbench/workbench.h"
+
+#include "platform/keys.h"
+#include "workbench/board_interface.h"
+#include "workbench/frame.h"
+#include "workbench/memory_view.h"
+#include "workbench/menus.h"
+
+namespace quarn {
+namespace {
+
+constexpr uint16_t kAddressMask = 0xFFF;
+
+void StartUp(Desk& desk) {
+  InstallBoardInterrupt(desk);     // the interrupt line is open and INTAT listens on vector 0x77
+  desk.AAA = 0;
+  BoardStop(desk);                 // from here on the board's memory belongs to the workbench
+  TEXTWIN(desk, 1, 1, 80, 25);
+  desk.WFNAME.clear();
+  RAMKA(desk);
+  desk.ADRVAR = 0;
+  VISIBLE(desk, 0);
+}
+
+void Exit(Desk& desk) {
+  TEXTWIN(desk, 1, 1, 80, 25);
+  ShowCursor(desk);
+  ReleaseBoardInterrupt(desk);     // the board stays in reset and hold, as every action leaves it
+}
+
+}  // namespace
+
+void HomeScreen(Desk& desk) {
+  ClearStatusPane(desk);
+  TEXTWIN(desk, 2, 2, 10, 10);
+  for (;;) {
+    const int key = ReadKey(desk);
+    if (key == kEndOfInput) return;
+    if (key == kKeyEnter) break;
+    uint16_t address = desk.ADRVAR;
+    switch (key) {
+      case kKeyHome: address = 0; break;
+      case kKeyUp: address = (address - 8) & kAddressMask; break;
+      case kKeyDown: address = (address + 8) & kAddressMask; break;
+      case kKeyPgUp: address = (address - 128) & kAddressMask; break;
+      case kKeyPgDn: address = (address + 128) & kAddressMask; break;
+      case kKeyEnd: address = 0xF80; break;
+      default: continue;
+    }
+    desk.ADRVAR = address;
+    VISIBLE(desk, desk.ADRVAR);
+  }
+  VISIBLE(desk, 0);
+  ClearStatusPane(desk);
+}
+
+int RunWorkbench(Desk& desk) {
+  StartUp(desk);
+  while (!desk.quit) {
+    HomeScreen(desk);
+    if (desk.quit) break;
+    RunMenu(desk, kMainMenu);
+  }
+  Exit(desk);
+  return 0;
+}
+
+}  // namespace quarn
