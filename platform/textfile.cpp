@@ -28,7 +28,8 @@ std::string_view DropCarriageReturn(std::string_view line) {
 bool ReadBlock(TextReader& reader) {
   if (reader.atEnd) return false;
   // Left uninitialised: the many short files a link opens should not each pay for clearing a block.
-  if (!reader.buffer) reader.buffer = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  bool first = !reader.buffer;
+  if (first) reader.buffer = std::make_unique_for_overwrite<char[]>(kBlockSize);
   reader.filled = std::fread(reader.buffer.get(), 1, kBlockSize, reader.stream);
   reader.position = 0;
   if (reader.filled < kBlockSize) {
@@ -42,6 +43,7 @@ bool ReadBlock(TextReader& reader) {
     reader.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - reader.buffer.get());
     reader.atEnd = true;
   }
+  reader.wholeInBuffer = first && reader.atEnd && !reader.failed;
   return reader.filled > 0;
 }
 
@@ -93,6 +95,22 @@ bool NextLine(TextReader& reader, std::string_view& line) {
     reader.position = reader.filled;
     straddles = true;
   }
+}
+
+bool RewindText(TextReader& reader) {
+  reader.joined.clear();
+  reader.position = 0;
+  if (reader.wholeInBuffer) return true;
+  if (reader.stream == nullptr || std::fseek(reader.stream, 0, SEEK_SET) != 0) {
+    reader.failed = true;
+    reader.error = SystemError(reader.name);
+    return false;
+  }
+  std::clearerr(reader.stream);
+  reader.filled = 0;
+  reader.atEnd = false;
+  reader.failed = false;
+  return true;
 }
 
 bool NextLineOf(std::string_view& text, std::string_view& line) {

@@ -19,6 +19,7 @@ struct TextReader {
   std::size_t filled = 0;
   std::string joined;      // a line that straddles two blocks
   bool atEnd = false;      // the file, or a Ctrl-Z, has ended
+  bool wholeInBuffer = false;  // the first block held the whole file: a rewind needs no reading
   bool failed = false;     // a read error; `error` says which
   IoError error;
 };
@@ -30,6 +31,11 @@ void CloseText(TextReader& reader);
 // rest of it skipped. False at the end of the file,
 // and after a read error (then reader.failed is set).
 bool NextLine(TextReader& reader, std::string_view& line);
+
+// Starts the file again from its first line. A file that fitted in one block is read again from
+// memory, so a short file read round and round costs no system call per pass. False, with
+// reader.failed set, when the file cannot be read again.
+bool RewindText(TextReader& reader);
 
 // Splits text held in memory the same way: for inline data and for tests.
 bool NextLineOf(std::string_view& text, std::string_view& line);

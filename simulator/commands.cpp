@@ -1,15 +1,22 @@
+// The command table, the start of a session with its mode question, the command loop, and the end
+// of a session, which closes every file the session wrote.
 #include "simulator/commands.h"
 
 #include <array>
 #include <string>
 
+#include "simulator/breakpoints.h"
 #include "simulator/core/machine.h"
 #include "simulator/dialogue.h"
+#include "simulator/journal.h"
 #include "simulator/loader.h"
 #include "simulator/memory.h"
+#include "simulator/ports.h"
 #include "simulator/registers.h"
 #include "simulator/runcontrol.h"
 #include "simulator/status.h"
+#include "simulator/timed_interrupt.h"
+#include "simulator/trace.h"
 
 namespace quarn {
 namespace {
@@ -51,8 +58,7 @@ void QuitCommand(Emulator& emu) { emu.quit = true; }
 
 using enum HelpScreen;
 
-// Rows are in the order of their help screens; a command's aliases follow it unlisted. Rows
-// without a handler are listed on their screen but not yet commands.
+// Rows are in the order of their help screens; a command's aliases follow it unlisted.
 constexpr std::array kCommands = std::to_array<Command>({
     {"DM", MainHelpCommand, Main, "DM,<CR>  = DISPLAY MAIN MENU"},
     {"", MainHelpCommand, None, ""},
@@ -60,17 +66,17 @@ constexpr std::array kCommands = std::to_array<Command>({
     {"BH", BreakpointHelpCommand, Main, "BH       = BREAKPOINT HELP"},
     {"MH", MemoryHelpCommand, Main, "MH       = MODIFY AND INSPECT MEMORY HELP"},
     {"IOH", PortHelpCommand, Main, "IOH      = I/O HELP"},
-    {"TR", nullptr, Main, "TR       = TOGGLE TRACE MODE (ON OR OFF)"},
-    {"DT", nullptr, Main, "DT       = DISPLAY THE TRACE BUFFER"},
-    {"STR", nullptr, Main, "STR      = SAVE THE TRACE BUFFER"},
-    {"EX", nullptr, Main, "EX       = EXECUTE COMMANDS FROM A GIVEN FILE"},
-    {"JF", nullptr, Main, "JF       = SELECT JOURNAL FILE"},
+    {"TR", TraceCommand, Main, "TR       = TOGGLE TRACE MODE (ON OR OFF)"},
+    {"DT", DisplayTraceCommand, Main, "DT       = DISPLAY THE TRACE BUFFER"},
+    {"STR", SaveTraceCommand, Main, "STR      = SAVE THE TRACE BUFFER"},
+    {"EX", ExecuteCommand, Main, "EX       = EXECUTE COMMANDS FROM A GIVEN FILE"},
+    {"JF", JournalCommand, Main, "JF       = SELECT JOURNAL FILE"},
     {"L", LoadCommand, Main, "L        = LOAD NEW OBJECT FILE"},
     {"LOAD", LoadCommand, None, ""},
     {"NB", StepsCommand, Main, "NB       = NUMBER OF INSTR TILL BREAK"},
-    {"TIC", nullptr, Main, "TIC      = NUMBER OF CLOCK TICS TILL INTERRUPT"},
-    {"ZTIC", nullptr, Main, "ZTIC     = DIABLES THE TIC COMMAND"},
-    {"Z", nullptr, Main, "Z        = ZERO CLOCK COUNTER"},
+    {"TIC", TimedInterruptCommand, Main, "TIC      = NUMBER OF CLOCK TICS TILL INTERRUPT"},
+    {"ZTIC", DisableTimedCommand, Main, "ZTIC     = DIABLES THE TIC COMMAND"},
+    {"Z", ZeroClockCommand, Main, "Z        = ZERO CLOCK COUNTER"},
     {"RS", ResetCommand, Main, "RS       = RESET SIMULATOR"},
     {"ST", StatusCommand, Main, "ST       = STATUS OF REGISTERS"},
     {"R", RunCommand, Main, "R,C      = RUN OR CONTINUE SIMULATION"},
@@ -81,16 +87,16 @@ constexpr std::array kCommands = std::to_array<Command>({
     {"QUIT", QuitCommand, None, ""},
     {"SW", TitleCommand, None, ""},
 
-    {"BDP", nullptr, Breakpoint, "BDP      = BREAKPOINT ON DATA PATTERN WHEN R/W FROM/TO DATA   RAM"},
-    {"BPP", nullptr, Breakpoint, "BPP      = BREAKPOINT ON DATA PATTERN WHEN READ FROM PROGRAM  ROM"},
-    {"BDR", nullptr, Breakpoint, "BDR      = BREAKPOINT ON DATA RAM READ"},
-    {"BDRW", nullptr, Breakpoint, "BDRW     = BREAKPOINT ON DATA RAM READ AND WRITE"},
-    {"BDW", nullptr, Breakpoint, "BDW      = BREAKPOINT ON DATA RAM WRITE"},
-    {"BER", nullptr, Breakpoint, "BER      = BREAKPOINT ON AN ERROR CONDITION"},
-    {"BIAQ", nullptr, Breakpoint, "BIAQ     = BREAKPOINT ON INSTRUCTION ACQUISITION"},
-    {"BPR", nullptr, Breakpoint, "BPR      = BREAKPOINT ON PROGRAM ROM READ"},
-    {"DB", nullptr, Breakpoint, "DB       = DISPLAY ALL BREAKPOINTS"},
-    {"RB", nullptr, Breakpoint, "RB       = REMOVE A BREAKPOINT"},
+    {"BDP", DataPatternBreakCommand, Breakpoint, "BDP      = BREAKPOINT ON DATA PATTERN WHEN R/W FROM/TO DATA   RAM"},
+    {"BPP", ProgramPatternBreakCommand, Breakpoint, "BPP      = BREAKPOINT ON DATA PATTERN WHEN READ FROM PROGRAM  ROM"},
+    {"BDR", DataReadBreakCommand, Breakpoint, "BDR      = BREAKPOINT ON DATA RAM READ"},
+    {"BDRW", DataReadWriteBreakCommand, Breakpoint, "BDRW     = BREAKPOINT ON DATA RAM READ AND WRITE"},
+    {"BDW", DataWriteBreakCommand, Breakpoint, "BDW      = BREAKPOINT ON DATA RAM WRITE"},
+    {"BER", ErrorBreakCommand, Breakpoint, "BER      = BREAKPOINT ON AN ERROR CONDITION"},
+    {"BIAQ", InstructionBreakCommand, Breakpoint, "BIAQ     = BREAKPOINT ON INSTRUCTION ACQUISITION"},
+    {"BPR", ProgramReadBreakCommand, Breakpoint, "BPR      = BREAKPOINT ON PROGRAM ROM READ"},
+    {"DB", DisplayBreakpointsCommand, Breakpoint, "DB       = DISPLAY ALL BREAKPOINTS"},
+    {"RB", RemoveBreakpointCommand, Breakpoint, "RB       = REMOVE A BREAKPOINT"},
 
     {"RAM", DataMemoryCommand, Memory, "RAM   = MODIFY/INSPECT INDIVIDUAL DATA RAM LOCATIONS"},
     {"ROM", ProgramMemoryCommand, Memory, "ROM   = MODIFY/INSPECT INDIVIDUAL PROGRAM ROM LOCATIONS"},
@@ -101,10 +107,10 @@ constexpr std::array kCommands = std::to_array<Command>({
     {"ROMI", ProgramDecimalCommand, Memory, "ROMI  = DISPLAY PROGRAM ROM IN INTEGER"},
     {"ROMD", ProgramDecimalCommand, None, ""},
 
-    {"LF", nullptr, Ports, "LF       = LIST OF THE FILES ASSIGNED TO PORTS"},
-    {"SI", nullptr, Ports, "SI       = SELECT INPUT PORT FILE"},
-    {"SO", nullptr, Ports, "SO       = SELECT OUTPUT PORT FILE"},
-    {"RSI", nullptr, Ports, "RSI      = RESET SELECTED INPUT PORT FILE"},
+    {"LF", ListPortFilesCommand, Ports, "LF       = LIST OF THE FILES ASSIGNED TO PORTS"},
+    {"SI", SelectInputCommand, Ports, "SI       = SELECT INPUT PORT FILE"},
+    {"SO", SelectOutputCommand, Ports, "SO       = SELECT OUTPUT PORT FILE"},
+    {"RSI", ResetInputCommand, Ports, "RSI      = RESET SELECTED INPUT PORT FILE"},
 
     {"ACC", AccumulatorCommand, Registers, "ACC     = MODIFY/INSPECT ACCUMULATOR"},
     {"AR", AuxiliaryRegisterCommand, Registers, "AR      = MODIFY/INSPECT AUXILIARY REGISTERS"},
@@ -154,7 +160,6 @@ const Command* FindCommand(std::string_view line) {
   std::string command(line.substr(0, kCommandColumns));
   command.resize(kCommandColumns, ' ');
   for (const Command& entry : kCommands) {
-    if (entry.run == nullptr) continue;
     std::string keyword(entry.keyword);
     keyword.resize(kCommandColumns, ' ');
     if (keyword == command) return &entry;
@@ -177,6 +182,7 @@ bool StartSession(Emulator& emu) {
 
 void CommandLoop(Emulator& emu) {
   while (!emu.quit && !emu.inputEnded) {
+    emu.commandAbandoned = false;
     Show(emu, "");
     Show(emu, "ENTER COMMAND (HELP=<CR>):  ");
     std::optional<std::string> line = ReadAnswer(emu, kConsoleLineLength, false);
@@ -200,10 +206,9 @@ void EndSession(Emulator& emu) {
     Show(emu, "");
     Show(emu, "* * * * EXECUTION OF JOURNAL FILE COMPLETE * * * *");
   }
-  if (emu.journal != nullptr) {
-    std::fclose(emu.journal);
-    emu.journal = nullptr;
-  }
+  CloseJournal(emu);
+  CloseTraceFile(emu);
+  ClosePorts(emu);
   FinishLine(emu);
 }
 

@@ -14,7 +14,7 @@ enum class HelpScreen { None, Main, Breakpoint, Memory, Ports, Registers };
 
 struct Command {
   std::string_view keyword;      // matched exactly against the first six columns of the line
-  void (*run)(Emulator& emu);    // null while the command is only listed: it then is no command
+  void (*run)(Emulator& emu);
   HelpScreen screen;
   std::string_view helpEntry;    // the entry's text on that screen, without its indent
 };

@@ -1,7 +1,11 @@
+// The conventions every screen and question shares: lines to the console, answers from the command
+// input (the console or a command file), the hexadecimal display and the value input.
 #include "simulator/dialogue.h"
 
 #include <algorithm>
 #include <cstdio>
+
+#include "simulator/journal.h"
 
 namespace quarn {
 namespace {
@@ -42,10 +46,13 @@ void FinishLine(Emulator& emu) {
 }
 
 std::optional<std::string> ReadAnswer(Emulator& emu, std::size_t limit, bool journalled) {
-  std::optional<std::string> line = ReadLine(emu.console, limit);
+  std::optional<std::string> line =
+      emu.commandFile.stream != nullptr ? ReadCommandFileLine(emu, limit) : ReadLine(emu.console, limit);
   if (!line) {
-    // Nothing was typed, so nothing ended the question's line.
-    emu.inputEnded = true;
+    // Nothing was typed, so nothing ended the question's line. A command file that ended hands
+    // the input back to the console; the console's own end ends the session.
+    if (emu.commandFile.stream != nullptr) EndCommandFile(emu);
+    else emu.inputEnded = true;
     return std::nullopt;
   }
   // A terminal echoes the typed line and its end, and so does the console for piped input; with
@@ -57,10 +64,18 @@ std::optional<std::string> ReadAnswer(Emulator& emu, std::size_t limit, bool jou
   return line;
 }
 
+bool Abandoned(const Emulator& emu) { return emu.inputEnded || emu.commandAbandoned; }
+
 void CopyToJournal(Emulator& emu, std::string_view line) {
-  if (emu.journal == nullptr) return;
-  std::fwrite(line.data(), 1, line.size(), emu.journal);
-  std::fputc('\n', emu.journal);
+  if (emu.journal.stream == nullptr) return;
+  std::fwrite(line.data(), 1, line.size(), emu.journal.stream);
+  std::fputc('\n', emu.journal.stream);
+}
+
+std::string_view TrimmedName(std::string_view line) {
+  std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
 }
 
 std::string HexField(int32_t value, int width) {

@@ -22,12 +22,19 @@ void Show(Emulator& emu, std::initializer_list<std::string_view> pieces);
 void FinishLine(Emulator& emu);
 
 // One line of up to `limit` characters from the command input, copied to the journal when it is
-// open and `journalled` is set. At the end of the input the session is marked as ended.
+// open and `journalled` is set. At the end of a command file the console takes over again and the
+// command that was reading is abandoned; at the end of the console's input the session ends.
 std::optional<std::string> ReadAnswer(Emulator& emu, std::size_t limit = kConsoleLineLength,
                                       bool journalled = true);
 
+// The last read met the end of the command input: the command under way goes back to the prompt.
+bool Abandoned(const Emulator& emu);
+
 // Copies one line into the journal, when one is open.
 void CopyToJournal(Emulator& emu, std::string_view line);
+
+// A file name as typed, without the blanks around it.
+std::string_view TrimmedName(std::string_view line);
 
 // A value as 8 hexadecimal digits of its 32-bit two's complement, leading zeros blank (a lone 0
 // for zero), of which the last `width` characters are kept.

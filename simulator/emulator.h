@@ -1,18 +1,48 @@
 // The run-wide record of quarnemu: the simulated processor and, beside it, the command interpreter's
-// own state and the host resources (console, terminal watch, journal). Created once per session and
-// passed by reference to every command; a test makes a fresh one for each session it plays.
+// own state and the host resources (console, terminal watch, journal, trace file, command file and
+// port files). Created once per session and passed by reference to every command; a test makes a
+// fresh one for each session it plays.
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/textfile.h"
 #include "simulator/core/engine.h"
 #include "simulator/core/machine.h"
 
 namespace quarn {
+
+inline constexpr int kPorts = 8;
+
+// An input port's file is named by SI but opened only when an IN first needs it.
+struct InputPort {
+  std::string name;  // as typed; empty lists as NONE
+  bool assigned = false;
+  bool open = false;
+  TextReader reader;
+};
+
+// An output port's file is written from its first OUT on, through a buffer that every stop empties.
+struct OutputPort {
+  std::string name;
+  bool assigned = false;
+  std::FILE* stream = nullptr;  // open: the values so far are in it
+  bool failed = false;          // it could not be opened: later OUTs are dropped as write errors are
+};
+
+// A file of the chain of command files run since the console was last the command input.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
 
 struct Emulator {
   Machine machine;
@@ -37,11 +67,21 @@ struct Emulator {
   bool lineOpen = false;        // the last line shown still waits for its line end (see Show)
   bool inputEnded = false;      // the console's input is exhausted: the session ends
   bool quit = false;            // Q or QUIT was given
-  std::FILE* journal = nullptr; // every answer typed is copied here while it is open
   KeyWatch keys;
   // The key-press test of a run. Left empty it is the terminal's; a test or a fuzz target puts its
   // own here to stop a run where it chooses.
   KeyHook keyTest;
+
+  // Record and replay. The journal and the trace file are written beside their names and take
+  // their places when they are closed, so a failed write never costs the file of the same name.
+  OutputFile journal;           // open while the journal is on: every answer typed is copied here
+  OutputFile traceFile;         // named by the first STR, open until the session ends
+  TextReader commandFile;       // the command input while its stream is open (EX)
+  std::vector<FileIdentity> commandChain;
+  bool commandAbandoned = false;  // the command file ended under a question: back to the prompt
+
+  std::array<InputPort, kPorts> inputPorts;
+  std::array<OutputPort, kPorts> outputPorts;
 };
 
 }  // namespace quarn

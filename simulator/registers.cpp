@@ -1,9 +1,11 @@
+// The register and flag commands: each shows its value and takes a new one.
 #include "simulator/registers.h"
 
 #include <string>
 #include <string_view>
 
 #include "simulator/dialogue.h"
+#include "simulator/timed_interrupt.h"
 
 namespace quarn {
 namespace {
@@ -55,10 +57,9 @@ void ClockCounterCommand(Emulator& emu) {
   Machine& m = emu.machine;
   ModifyWide(emu, "PRESENT VALUE FOR CLOCK COUNTER", "ENTER A NEW VALUE FOR THE CLOCK COUNTER (IN HEX)",
              m.control.clk);
-  if (emu.inputEnded) return;
+  if (Abandoned(emu)) return;
   // The timed interrupt counts its period from the clock as it now stands.
-  m.timed.dueTime = static_cast<int32_t>(static_cast<uint32_t>(m.control.clk) +
-                                         static_cast<uint32_t>(m.timed.period));
+  ArmFromClock(m);
 }
 
 void AuxiliaryRegisterCommand(Emulator& emu) {

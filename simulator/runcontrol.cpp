@@ -1,10 +1,14 @@
+// NB, R, SS and RS: the engine called with the key watch around it, and each stop code turned into
+// its message, its port transfer or its next call.
 #include "simulator/runcontrol.h"
 
 #include <string>
 
 #include "simulator/core/engine.h"
 #include "simulator/dialogue.h"
+#include "simulator/ports.h"
 #include "simulator/status.h"
+#include "simulator/timed_interrupt.h"
 
 namespace quarn {
 namespace {
@@ -47,15 +51,25 @@ bool ReadInputWord(Emulator& emu, std::string_view prompt) {
   }
 }
 
+Next GoOn(const Emulator& emu) { return emu.singleStep ? Next::StepAgain : Next::EngineAgain; }
+
 Next ObtainInputWord(Emulator& emu) {
+  int port = emu.machine.pins.portNumber & (kPorts - 1);
+  if (emu.inputPorts[static_cast<std::size_t>(port)].assigned) {
+    // A file that gives no word still finishes the IN, with 0, and the run pauses after it.
+    return ReadInputPort(emu, port) ? GoOn(emu) : Next::StepAgain;
+  }
+  FlushOutputPorts(emu);
   ShowStatus(emu);
   if (!ReadInputWord(emu, "ENTER INPUT VALUE (IN HEX) OR \"-\" TO RETURN TO   MAIN")) return Next::Prompt;
-  return emu.singleStep ? Next::StepAgain : Next::EngineAgain;
+  return GoOn(emu);
 }
 
 Next DeliverOutputWord(Emulator& emu) {
-  Show(emu, {"* * * OUTPUT VALUE (IN HEX) IS ", HexField(emu.machine.regs.portValue, 4)});
-  return emu.singleStep ? Next::StepAgain : Next::EngineAgain;
+  int port = emu.machine.pins.portNumber & (kPorts - 1);
+  if (emu.outputPorts[static_cast<std::size_t>(port)].assigned) WriteOutputPort(emu, port);
+  else Show(emu, {"* * * OUTPUT VALUE (IN HEX) IS ", HexField(emu.machine.regs.portValue, 4)});
+  return GoOn(emu);
 }
 
 // The question after each single step; only a blank or "-" is an answer.
@@ -125,10 +139,7 @@ constexpr std::string_view kSubcMessage =
 
 Next TimedInterruptDueNow(Emulator& emu) {
   Machine& m = emu.machine;
-  m.control.intf = 1;
-  m.timed.dueTime = static_cast<int32_t>(static_cast<uint32_t>(m.control.clk) +
-                                         static_cast<uint32_t>(m.timed.period));
-  if (--m.timed.repeatCount <= 0) m.timed.active = 0;
+  RequestTimedInterrupt(m);
   if (m.access.stopFlag == kSubcWarning) return StatusAndMessage(emu, kSubcMessage);
   if (emu.singleStep) {
     ShowStatus(emu);
@@ -190,8 +201,8 @@ void RunUntilPrompt(Emulator& emu) {
     Next next;
     do {
       next = React(emu, CallEngine(emu));
-    } while (next == Next::EngineAgain && !emu.inputEnded);
-    if (next != Next::StepAgain || emu.inputEnded) return;
+    } while (next == Next::EngineAgain && !Abandoned(emu));
+    if (next != Next::StepAgain || Abandoned(emu)) return;
     emu.singleStep = true;
     emu.machine.breaks.stepCount = 1;
   }
@@ -206,12 +217,16 @@ void StepsCommand(Emulator& emu) {
   emu.machine.breaks.stepCount = emu.stepsCount;
 }
 
-void RunCommand(Emulator& emu) { RunUntilPrompt(emu); }
+void RunCommand(Emulator& emu) {
+  RunUntilPrompt(emu);
+  FlushOutputPorts(emu);
+}
 
 void SingleStepCommand(Emulator& emu) {
   emu.singleStep = true;
   emu.machine.breaks.stepCount = 1;
   RunUntilPrompt(emu);
+  FlushOutputPorts(emu);
 }
 
 void ResetCommand(Emulator& emu) {

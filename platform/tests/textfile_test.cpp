@@ -10,7 +10,8 @@
 namespace quarn {
 namespace {
 
-std::vector<std::string> LinesOfFile(const std::string& contents) {
+// Every line of the file, read `passes` times over with a rewind between passes.
+std::vector<std::string> LinesOfFile(const std::string& contents, int passes = 1) {
   // Tests run in parallel processes, so each gets a file of its own.
   std::string path = testing::TempDir() + "textfile-" + std::to_string(getpid()) + ".txt";
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -21,7 +22,10 @@ std::vector<std::string> LinesOfFile(const std::string& contents) {
   std::vector<std::string> lines;
   if (!OpenText(reader, path, error)) return {"<open failed>"};
   std::string_view line;
-  while (NextLine(reader, line)) lines.emplace_back(line);
+  for (int pass = 0; pass < passes; ++pass) {
+    if (pass > 0 && !RewindText(reader)) return {"<rewind failed>"};
+    while (NextLine(reader, line)) lines.emplace_back(line);
+  }
   CloseText(reader);
   return lines;
 }
@@ -67,6 +71,19 @@ TEST(TextFile, LinesLongerThanABlockAndManyBlocks) {
     expected.push_back(std::to_string(i));
   }
   EXPECT_EQ(LinesOfFile(many), expected);
+}
+
+TEST(TextFile, RewindStartsAgainFromTheFirstLine) {
+  // A short file is read again from memory; a last line without its end, and a Ctrl-Z, still end it.
+  EXPECT_EQ(LinesOfFile("1\n2\r\n3", 3),
+            (std::vector<std::string>{"1", "2", "3", "1", "2", "3", "1", "2", "3"}));
+  EXPECT_EQ(LinesOfFile("a\nb\x1a" "c\n", 2), (std::vector<std::string>{"a", "b", "a", "b"}));
+  EXPECT_EQ(LinesOfFile("", 2), std::vector<std::string>{});
+  // A file of several blocks is read from the disk again, its line straddling blocks as well.
+  std::string first(70000, 'f');
+  EXPECT_EQ(LinesOfFile(first + "\n" + std::string(70000, 's'), 2),
+            (std::vector<std::string>{std::string(65536, 'f'), std::string(65536, 's'), std::string(65536, 'f'),
+                                      std::string(65536, 's')}));
 }
 
 TEST(TextFile, MissingFileIsAnError) {

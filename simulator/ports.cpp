@@ -1,0 +1,182 @@
+// SI, SO, RSI and LF, and the port side of IN and OUT: one value per line, four hexadecimal digits,
+// an input file read round and round.
+#include "simulator/ports.h"
+
+#include <optional>
+#include <string>
+
+#include "simulator/dialogue.h"
+
+namespace quarn {
+namespace {
+
+// Port values are written a buffer at a time, not a system call per OUT.
+constexpr std::size_t kOutputBuffer = 1 << 16;
+constexpr std::size_t kListedNameLength = 40;
+
+// A port typed at SI, SO or RSI. The one hexadecimal digit can name 8 to 15, which are no ports.
+// Q, QUIT and "-" leave the command; at RSI every refusal does.
+std::optional<int> ReadPortNumber(Emulator& emu, std::string_view prompt, bool askAgain) {
+  Show(emu, "");
+  for (;;) {
+    Show(emu, prompt);
+    ValueAnswer answer = ReadValue(emu, 1, ValueForm::Count);
+    if (answer.given && answer.value >= 0 && answer.value < kPorts) return answer.value;
+    if (answer.status == kValueEnd || answer.status == kValueQuit || answer.status == kValueMinus)
+      return std::nullopt;
+    if (answer.given) Show(emu, ">>> ERROR<<< INVALID INPUT");
+    if (!askAgain) return std::nullopt;
+  }
+}
+
+// The first four characters of a line as a word: blanks left out, upper-case digits only, and a
+// four-digit value from 8000 up negative.
+std::optional<int32_t> PortWord(std::string_view line) {
+  int32_t value = 0;
+  for (char c : line.substr(0, 4)) {
+    if (c == ' ') continue;
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + digit;
+  }
+  return value > 0x7FFF ? value - 0x10000 : value;
+}
+
+// Only a file can be an input port's: a device or a pipe could give lines without end.
+// A name that names no file leaves the channel as it was.
+bool OpenInputPort(InputPort& port) {
+  std::string_view name = port.name;
+  if (name.empty() || !(IsNullDevice(name) || FileExists(name))) return false;
+  IoError error;
+  CloseText(port.reader);
+  port.open = OpenText(port.reader, name, error);
+  return port.open;
+}
+
+std::string_view ListedName(std::string_view name) {
+  return name.empty() ? "NONE" : name.substr(0, kListedNameLength);
+}
+
+}  // namespace
+
+void SelectInputCommand(Emulator& emu) {
+  std::optional<int> port = ReadPortNumber(emu, "ENTER THE INPUT PORT (0,...,7)", true);
+  if (!port) return;
+  Show(emu, "ENTER FILE NAME FOR INPUT");
+  std::optional<std::string> name = ReadAnswer(emu);
+  if (!name) return;
+  // An open file goes on being read until RSI opens the new name.
+  InputPort& input = emu.inputPorts[static_cast<std::size_t>(*port)];
+  input.name = std::string(TrimmedName(*name));
+  input.assigned = true;
+}
+
+void SelectOutputCommand(Emulator& emu) {
+  std::optional<int> port = ReadPortNumber(emu, "ENTER THE OUTPUT PORT (0,...,7)", true);
+  if (!port) return;
+  Show(emu, "ENTER FILE NAME FOR OUTPUT");
+  std::optional<std::string> answer = ReadAnswer(emu);
+  if (!answer) return;
+  std::string name(TrimmedName(*answer));
+  // The file is made now, so a name that cannot be written is refused here and not at every OUT;
+  // what it holds is replaced by the first OUT.
+  std::FILE* made = name.empty() ? nullptr : std::fopen(CreationPath(name).c_str(), "ab");
+  if (made == nullptr) {
+    Show(emu, "");
+    Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");
+    return;
+  }
+  std::fclose(made);
+  // An open file keeps receiving the values; the new name is only listed.
+  OutputPort& output = emu.outputPorts[static_cast<std::size_t>(*port)];
+  output.name = name;
+  output.assigned = true;
+  output.failed = false;
+}
+
+void ResetInputCommand(Emulator& emu) {
+  std::optional<int> port = ReadPortNumber(emu, "ENTER THE INPUT PORT (0,...,7)", false);
+  if (!port) return;
+  InputPort& input = emu.inputPorts[static_cast<std::size_t>(*port)];
+  if (!OpenInputPort(input)) {
+    Show(emu, "");
+    Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");
+    return;
+  }
+  Show(emu, {"INPUT PORT FILE  # ", std::to_string(*port), " HAS BEEN RESET "});
+}
+
+void ListPortFilesCommand(Emulator& emu) {
+  Show(emu, "");
+  Show(emu, "INPUT PORT #          FILE NAME");
+  Show(emu, "_____ ____ _          ____ ____");
+  for (int port = 0; port < kPorts; ++port)
+    Show(emu, {"    ", std::to_string(port), "                 ",
+               ListedName(emu.inputPorts[static_cast<std::size_t>(port)].name)});
+  Show(emu, "");
+  Show(emu, "OUTPUT PORT #         FILE NAME");
+  Show(emu, "______ ____ _         ____ ____");
+  for (int port = 0; port < kPorts; ++port)
+    Show(emu, {"    ", std::to_string(port), "                 ",
+               ListedName(emu.outputPorts[static_cast<std::size_t>(port)].name)});
+}
+
+bool ReadInputPort(Emulator& emu, int port) {
+  InputPort& input = emu.inputPorts[static_cast<std::size_t>(port)];
+  emu.machine.regs.portValue = 0;
+  std::string number = std::to_string(port);
+  if (!input.open && !OpenInputPort(input)) {
+    Show(emu, "");
+    Show(emu, {" * * *   ERROR OPENING \"IN PORT\" FILE #", DecimalField(port, 2), " * * *"});
+    return false;
+  }
+  // The end of the file starts it again once; a file that then still gives no line has no data.
+  for (bool rewound = false;; rewound = true) {
+    std::string_view line;
+    if (NextLine(input.reader, line)) {
+      std::optional<int32_t> word = PortWord(line);
+      if (!word) break;
+      emu.machine.regs.portValue = *word;
+      return true;
+    }
+    if (input.reader.failed) break;
+    if (rewound) {
+      Show(emu, {"* * * NO DATA IN \"IN PORT\" FILE # ", number, " * * *"});
+      return false;
+    }
+    if (!RewindText(input.reader)) break;
+  }
+  Show(emu, ">>> ERROR <<< INVALID INPUT");
+  return false;
+}
+
+void WriteOutputPort(Emulator& emu, int port) {
+  OutputPort& output = emu.outputPorts[static_cast<std::size_t>(port)];
+  if (output.stream == nullptr && !output.failed) {
+    output.stream = std::fopen(CreationPath(output.name).c_str(), "wb");
+    if (output.stream != nullptr) std::setvbuf(output.stream, nullptr, _IOFBF, kOutputBuffer);
+    output.failed = output.stream == nullptr;
+  }
+  if (output.stream == nullptr) return;
+  char line[8];
+  std::snprintf(line, sizeof line, "%04X\n", static_cast<unsigned>(emu.machine.regs.portValue) & 0xFFFFu);
+  std::fputs(line, output.stream);
+}
+
+void FlushOutputPorts(Emulator& emu) {
+  for (OutputPort& output : emu.outputPorts)
+    if (output.stream != nullptr) std::fflush(output.stream);
+}
+
+void ClosePorts(Emulator& emu) {
+  for (InputPort& input : emu.inputPorts) {
+    CloseText(input.reader);
+    input.open = false;
+  }
+  for (OutputPort& output : emu.outputPorts) {
+    if (output.stream != nullptr) std::fclose(output.stream);
+    output.stream = nullptr;
+  }
+}
+
+}  // namespace quarn
