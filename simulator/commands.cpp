@@ -186,7 +186,7 @@ void CommandLoop(Emulator& emu) {
     Show(emu, "");
     Show(emu, "ENTER COMMAND (HELP=<CR>):  ");
     std::optional<std::string> line = ReadAnswer(emu, kConsoleLineLength, false);
-    if (!line) break;
+    if (!line) continue;  // the console's end ends the loop; a command file's end asks again
     emu.command = line->substr(0, kCommandColumns);
     emu.command.resize(kCommandColumns, ' ');
     if (emu.command != "Q     " && emu.command != "QUIT  ") CopyToJournal(emu, emu.command);
