@@ -1,0 +1,56 @@
+// Any bytes as a file that a session reads: first as the file of an input port that an IN loop
+// reads round and round (with an RSI between runs), then as a command file run by EX. Names in
+// it stay inside a scratch folder.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "simulator/commands.h"
+
+namespace {
+
+bool PressedAfterAFewPolls(void* context) {
+  int& polls = *static_cast<int*>(context);
+  return ++polls > 32;
+}
+
+void EnterScratchFolder() {
+  static bool entered = false;
+  if (entered) return;
+  char pattern[] = "/tmp/quarnemu-port-fuzz-XXXXXX";
+  if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) entered = true;
+}
+
+// At 0: IN *+,PA0 and OUT >10,PA1 in a loop (B 0), put in place with ROM; then two runs of 300
+// instructions with an RSI between, and the file run as commands.
+constexpr const char* kScript =
+    "0\nROM\n0\n40A8\n4910\nF900\n0\nQ\nSI\n0\nport.txt\nSO\n1\nout.txt\n"
+    "NB\n12C\nR\n-\nRSI\n0\nNB\n12C\nR\n-\nEX\nport.txt\nQ\n";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  EnterScratchFolder();
+  // As commands the file may name files to write; none of them can leave the folder.
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (char& c : bytes)
+    if (c == '/') c = '_';
+  std::FILE* port = std::fopen("port.txt", "wb");
+  if (port == nullptr) return 0;
+  std::fwrite(bytes.data(), 1, bytes.size(), port);
+  std::fclose(port);
+  std::string script = kScript;
+  auto emu = std::make_unique<quarn::Emulator>();
+  int polls = 0;
+  emu->keyTest = {PressedAfterAFewPolls, &polls};
+  emu->console.in = fmemopen(script.data(), script.size(), "r");
+  emu->console.out = std::fopen("/dev/null", "w");
+  quarn::RunSession(*emu);
+  std::fclose(emu->console.in);
+  std::fclose(emu->console.out);
+  return 0;
+}
