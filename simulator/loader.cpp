@@ -1,3 +1,5 @@
+// L and LOAD: the load-address and data fields of a load file's tagged records put into program
+// memory; the load stops quietly at the first record that is not of that form.
 #include "simulator/loader.h"
 
 #include <array>

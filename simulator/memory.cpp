@@ -1,3 +1,5 @@
+// RAM and ROM step through memory word by word, changing what is typed; RAMH, RAMI, ROMH and ROMI
+// show nine rows of eight words.
 #include "simulator/memory.h"
 
 #include <string>

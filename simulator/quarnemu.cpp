@@ -1,3 +1,4 @@
+// quarnemu's main: the standard options, then one session on the console.
 #include <memory>
 
 #include "platform/program.h"

@@ -1,3 +1,5 @@
+// The status display: six lines of the whole processor state, and the four-character instruction
+// names it shows.
 #include "simulator/status.h"
 
 #include <array>

@@ -2,6 +2,9 @@
 // and how a session ends.
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "simulator/tests/session.h"
 
 namespace quarn {
@@ -65,10 +68,14 @@ TEST(CommandLoop, MatchesKeywordsExactlyInTheFirstSixColumns) {
   EXPECT_EQ(PlayCommands(longLine + "\n").transcript, Prompt(std::string(80, 'A')) + invalid);
 }
 
-TEST(HelpScreens, ShowTheirEntriesExactly) {
-  const std::string main = Screen({
-      "",
-      "AVAILABLE COMMANDS ARE:  ",
+struct HelpCase {
+  const char* command;
+  std::vector<std::string_view> lines;  // after the empty line that opens the screen
+};
+
+const HelpCase kHelpScreens[] = {
+    {"DM",
+     {"AVAILABLE COMMANDS ARE:  ",
       "   DM,<CR>  = DISPLAY MAIN MENU",
       "   RH       = MODIFY AND INSPECT REGISTERS/FLAGS HELP",
       "   BH       = BREAKPOINT HELP",
@@ -88,63 +95,74 @@ TEST(HelpScreens, ShowTheirEntriesExactly) {
       "   ST       = STATUS OF REGISTERS",
       "   R,C      = RUN OR CONTINUE SIMULATION",
       "   SS       = SINGLE STEP",
-      "   Q        = QUIT SIMULATION",
-  });
-  EXPECT_EQ(PlayCommands("\nDM\n").transcript, Prompt("") + main + Prompt("DM") + main);
-  EXPECT_EQ(PlayCommands("BH\n").transcript,
-            Prompt("BH") + Screen({
-                               "",
-                               "BREAKPOINT COMMANDS ARE:  ",
-                               "   BDP      = BREAKPOINT ON DATA PATTERN WHEN R/W FROM/TO DATA   RAM",
-                               "   BPP      = BREAKPOINT ON DATA PATTERN WHEN READ FROM PROGRAM  ROM",
-                               "   BDR      = BREAKPOINT ON DATA RAM READ",
-                               "   BDRW     = BREAKPOINT ON DATA RAM READ AND WRITE",
-                               "   BDW      = BREAKPOINT ON DATA RAM WRITE",
-                               "   BER      = BREAKPOINT ON AN ERROR CONDITION",
-                               "   BIAQ     = BREAKPOINT ON INSTRUCTION ACQUISITION",
-                               "   BPR      = BREAKPOINT ON PROGRAM ROM READ",
-                               "   DB       = DISPLAY ALL BREAKPOINTS",
-                               "   RB       = REMOVE A BREAKPOINT",
-                           }));
-  EXPECT_EQ(PlayCommands("MH\n").transcript,
-            Prompt("MH") + Screen({
-                               "",
-                               "MODIFY AND INSPECT MEMORY COMMANDS ARE:  ",
-                               "   RAM   = MODIFY/INSPECT INDIVIDUAL DATA RAM LOCATIONS",
-                               "   ROM   = MODIFY/INSPECT INDIVIDUAL PROGRAM ROM LOCATIONS",
-                               "   RAMH  = DISPLAY DATA RAM IN HEX",
-                               "   RAMI  = DISPLAY DATA RAM IN INTEGER",
-                               "   ROMH  = DISPLAY PROGRAM ROM IN HEX",
-                               "   ROMI  = DISPLAY PROGRAM ROM IN INTEGER",
-                           }));
-  EXPECT_EQ(PlayCommands("IOH\n").transcript,
-            Prompt("IOH") + Screen({
-                                "",
-                                "I/O HELP COMMANDS ARE:",
-                                "   LF       = LIST OF THE FILES ASSIGNED TO PORTS",
-                                "   SI       = SELECT INPUT PORT FILE",
-                                "   SO       = SELECT OUTPUT PORT FILE",
-                                "   RSI      = RESET SELECTED INPUT PORT FILE",
-                            }));
-  EXPECT_EQ(PlayCommands("RH\n").transcript,
-            Prompt("RH") + Screen({
-                               "",
-                               "MODIFY REGISTERS/FLAGS COMMANDS ARE: ",
-                               "   ACC     = MODIFY/INSPECT ACCUMULATOR",
-                               "   AR      = MODIFY/INSPECT AUXILIARY REGISTERS",
-                               "   ARP     = MODIFY/INSPECT AUXILIARY REGISTER POINTER",
-                               "   BIO     = MODIFY/INSPECT I/O BRANCH CONTROL",
-                               "   CC      = MODIFY/INSPECT CLOCK COUNTER",
-                               "   DP      = MODIFY/INSPECT DATA MEMORY PAGE POINTER",
-                               "   INTF    = MODIFY/INSPECT INTERRUPT FLAG REGISTER",
-                               "   INTM    = MODIFY/INSPECT INTERRUPT FLAG MODE REGISTER",
-                               "   OV      = MODIFY/INSPECT OVERFLOW FLAG REGISTER",
-                               "   OVM     = MODIFY/INSPECT OVERFLOW MODE REGISTER",
-                               "   P       = MODIFY/INSPECT P REGISTER",
-                               "   PC      = MODIFY/INSPECT PROGRAM COUNTER",
-                               "   SK      = MODIFY/INSPECT STACK",
-                               "   T       = MODIFY/INSPECT T REGISTER",
-                           }));
+      "   Q        = QUIT SIMULATION"}},
+    {"BH",
+     {"BREAKPOINT COMMANDS ARE:  ",
+      "   BDP      = BREAKPOINT ON DATA PATTERN WHEN R/W FROM/TO DATA   RAM",
+      "   BPP      = BREAKPOINT ON DATA PATTERN WHEN READ FROM PROGRAM  ROM",
+      "   BDR      = BREAKPOINT ON DATA RAM READ",
+      "   BDRW     = BREAKPOINT ON DATA RAM READ AND WRITE",
+      "   BDW      = BREAKPOINT ON DATA RAM WRITE",
+      "   BER      = BREAKPOINT ON AN ERROR CONDITION",
+      "   BIAQ     = BREAKPOINT ON INSTRUCTION ACQUISITION",
+      "   BPR      = BREAKPOINT ON PROGRAM ROM READ",
+      "   DB       = DISPLAY ALL BREAKPOINTS",
+      "   RB       = REMOVE A BREAKPOINT"}},
+    {"MH",
+     {"MODIFY AND INSPECT MEMORY COMMANDS ARE:  ",
+      "   RAM   = MODIFY/INSPECT INDIVIDUAL DATA RAM LOCATIONS",
+      "   ROM   = MODIFY/INSPECT INDIVIDUAL PROGRAM ROM LOCATIONS",
+      "   RAMH  = DISPLAY DATA RAM IN HEX",
+      "   RAMI  = DISPLAY DATA RAM IN INTEGER",
+      "   ROMH  = DISPLAY PROGRAM ROM IN HEX",
+      "   ROMI  = DISPLAY PROGRAM ROM IN INTEGER"}},
+    {"IOH",
+     {"I/O HELP COMMANDS ARE:",
+      "   LF       = LIST OF THE FILES ASSIGNED TO PORTS",
+      "   SI       = SELECT INPUT PORT FILE",
+      "   SO       = SELECT OUTPUT PORT FILE",
+      "   RSI      = RESET SELECTED INPUT PORT FILE"}},
+    {"RH",
+     {"MODIFY REGISTERS/FLAGS COMMANDS ARE: ",
+      "   ACC     = MODIFY/INSPECT ACCUMULATOR",
+      "   AR      = MODIFY/INSPECT AUXILIARY REGISTERS",
+      "   ARP     = MODIFY/INSPECT AUXILIARY REGISTER POINTER",
+      "   BIO     = MODIFY/INSPECT I/O BRANCH CONTROL",
+      "   CC      = MODIFY/INSPECT CLOCK COUNTER",
+      "   DP      = MODIFY/INSPECT DATA MEMORY PAGE POINTER",
+      "   INTF    = MODIFY/INSPECT INTERRUPT FLAG REGISTER",
+      "   INTM    = MODIFY/INSPECT INTERRUPT FLAG MODE REGISTER",
+      "   OV      = MODIFY/INSPECT OVERFLOW FLAG REGISTER",
+      "   OVM     = MODIFY/INSPECT OVERFLOW MODE REGISTER",
+      "   P       = MODIFY/INSPECT P REGISTER",
+      "   PC      = MODIFY/INSPECT PROGRAM COUNTER",
+      "   SK      = MODIFY/INSPECT STACK",
+      "   T       = MODIFY/INSPECT T REGISTER"}},
+};
+
+std::string HelpScreen(const HelpCase& help) {
+  std::string text = "\n";
+  for (std::string_view line : help.lines) (text += line) += '\n';
+  return text;
+}
+
+TEST(HelpScreens, ShowTheirEntriesExactly) {
+  for (const HelpCase& help : kHelpScreens)
+    EXPECT_EQ(PlayCommands(std::string(help.command) + "\n").transcript, Prompt(help.command) + HelpScreen(help))
+        << help.command;
+  // A blank line is the main screen too.
+  EXPECT_EQ(PlayCommands("\n").transcript, Prompt("") + HelpScreen(kHelpScreens[0]));
+}
+
+TEST(HelpScreens, EveryCommandListedIsACommand) {
+  // No entry of a screen may answer INVALID COMMAND; each one's keyword begins its entry.
+  for (const HelpCase& help : kHelpScreens) {
+    for (std::size_t i = 1; i < help.lines.size(); ++i) {
+      std::string_view entry = help.lines[i].substr(3);
+      std::string keyword(entry.substr(0, entry.find_first_of(", =")));
+      EXPECT_NE(FindCommand(keyword), nullptr) << keyword;
+    }
+  }
 }
 
 }  // namespace
