@@ -174,6 +174,8 @@ struct SymbolTable {
 };
 
 void IndexSymbol(SymbolTable& table, int symbol);
+// The index made anew in one go, sized for the table: cheaper than growing it symbol by symbol.
+void IndexAllSymbols(SymbolTable& table);
 
 // ---- the scanner ----
 enum class CharClass : std::uint8_t { Blank, Letter, Digit, Other, End };

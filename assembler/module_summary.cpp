@@ -68,14 +68,25 @@ int AddSection(Module& module, SectionKind kind, const Name& name, std::uint16_t
   return index;
 }
 
+// The last user symbol of each bucket, -1 where there is none: the reader appends behind it, so
+// that reading a summary costs the same for every symbol, however long the chains grow.
+using BucketTails = std::array<int, kBuckets>;
+
+BucketTails FindTails(const SymbolTable& table) {
+  BucketTails tails;
+  tails.fill(-1);
+  for (int bucket = 0; bucket < kBuckets; ++bucket)
+    for (int i = table.buckets[bucket]; i >= 0 && table.symbols[i].kind != SymbolKind::Predefined;
+         i = table.symbols[i].next)
+      tails[bucket] = i;
+  return tails;
+}
+
 // Keeps the chain order of the writer's table: the symbol goes behind the other user symbols of
-// its bucket, ahead of the predefined ones.
-void AppendUserSymbol(SymbolTable& table, Symbol symbol) {
+// its bucket, ahead of the predefined ones. The index is made once the whole summary is read.
+void AppendUserSymbol(SymbolTable& table, BucketTails& tails, Symbol symbol) {
   int bucket = NameHash(symbol.name);
-  int previous = -1;
-  for (int i = table.buckets[bucket]; i >= 0 && table.symbols[i].kind != SymbolKind::Predefined;
-       i = table.symbols[i].next)
-    previous = i;
+  int previous = tails[bucket];
   symbol.next = previous < 0 ? table.buckets[bucket] : table.symbols[previous].next;
   table.symbols.push_back(symbol);
   int index = static_cast<int>(table.symbols.size()) - 1;
@@ -84,7 +95,7 @@ void AppendUserSymbol(SymbolTable& table, Symbol symbol) {
   } else {
     table.symbols[previous].next = index;
   }
-  IndexSymbol(table, index);
+  tails[bucket] = index;
 }
 
 }  // namespace
@@ -186,6 +197,7 @@ void WriteModuleSummary(Assembler& as) {
 
 bool ReadModuleSummary(Assembler& as) {
   Module& module = as.module;
+  BucketTails tails = FindTails(module.symbols);
   char buffer[256];
   while (std::fgets(buffer, sizeof buffer, as.temp) != nullptr) {
     std::string_view text(buffer, std::strcspn(buffer, "\n"));
@@ -241,15 +253,17 @@ bool ReadModuleSummary(Assembler& as) {
             }
           }
         }
-        AppendUserSymbol(module.symbols, symbol);
+        AppendUserSymbol(module.symbols, tails, symbol);
         break;
       }
       case 'E':
+        IndexAllSymbols(module.symbols);
         return true;
       default:
         break;
     }
   }
+  IndexAllSymbols(module.symbols);
   return false;
 }
 

@@ -41,6 +41,13 @@ void IndexSymbol(SymbolTable& table, int symbol) {
   table.index[slot] = symbol;
 }
 
+void IndexAllSymbols(SymbolTable& table) {
+  std::size_t size = 64;
+  while (size < table.symbols.size() * 2) size *= 2;
+  table.index.assign(size, -1);
+  for (int i = 0; i < static_cast<int>(table.symbols.size()); ++i) IndexSymbol(table, i);
+}
+
 int InsertSymbol(SymbolTable& table, const Symbol& symbol) {
   int bucket = NameHash(symbol.name);
   table.symbols.push_back(symbol);

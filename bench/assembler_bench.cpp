@@ -1,5 +1,7 @@
 // Assembles a generated module of 200,000 lines (labels, every instruction class, expressions,
-// DATA and TEXT) into a listing and an object file, and reports lines per second.
+// DATA and TEXT) into a listing and an object file, and reports lines per second. A second
+// benchmark puts a one-line module behind a big one, so that the big module's summary goes
+// through "$TEMP.DAT"; its time should grow in proportion to the big module's lines.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -16,7 +18,8 @@ namespace {
 
 constexpr int kLines = 200000;
 
-std::string GeneratedModule() {
+// A label every `labelEvery` lines.
+std::string GeneratedModule(int lines, int labelEvery) {
   static const char* const kBody[] = {
       " LAC  TAB+%d,3",        " ADD  *+,2,AR1",      " SACH *,4",
       " IN   5,PA2",           " LAR  AR0,%d",        " LARK AR1,>7F",
@@ -28,11 +31,14 @@ std::string GeneratedModule() {
   std::string source = " IDT 'BENCH'\n DSEG\nTAB BSS 64\n DEND\n";
   char line[96];
   int written = 4;
-  for (int i = 0; written < kLines - 1; ++i, ++written) {
+  int labels = 0;
+  for (int i = 0; written < lines - 1; ++i, ++written) {
     const char* body = kBody[i % 16];
     int n = i % 100;
-    if (i % 4 == 0) {
-      std::snprintf(line, sizeof line, "L%d", i / 4);
+    if (i % labelEvery == 0 && body[0] != '*') {
+      // L0 to L99999, then M0 to M99999 and so on: a name has at most six characters.
+      int label = labels++;
+      std::snprintf(line, sizeof line, "%c%d", 'L' + label / 100000, label % 100000);
       source += line;
     }
     std::snprintf(line, sizeof line, body, n, i / 8);
@@ -43,7 +49,8 @@ std::string GeneratedModule() {
   return source;
 }
 
-void AssembleGeneratedModule(benchmark::State& state) {
+// Runs the assembler on `source` in a scratch folder once per iteration; false when it failed.
+void AssembleInScratchFolder(benchmark::State& state, const std::string& source) {
   char folder[] = "/tmp/quarnmac-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     state.SkipWithError("no scratch folder");
@@ -51,7 +58,7 @@ void AssembleGeneratedModule(benchmark::State& state) {
   }
   std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  std::ofstream("bench.asm") << GeneratedModule();
+  std::ofstream("bench.asm") << source;
   setenv("SOURCE_DATE_EPOCH", "0", 1);
   for (auto _ : state) {
     quarn::Assembler as;
@@ -60,10 +67,8 @@ void AssembleGeneratedModule(benchmark::State& state) {
     int status = quarn::RunAssembler(as, "BENCH;");
     std::fclose(as.console.in);
     std::fclose(as.console.out);
-    if (status != 0) state.SkipWithError("the generated module did not assemble cleanly");
+    if (status != 0) state.SkipWithError("the generated source did not assemble cleanly");
   }
-  state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(kLines), benchmark::Counter::kIsIterationInvariantRate);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak RSS MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -71,6 +76,27 @@ void AssembleGeneratedModule(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 
+void AssembleGeneratedModule(benchmark::State& state) {
+  AssembleInScratchFolder(state, GeneratedModule(kLines, 4));
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(kLines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BigModuleThenOneLine(benchmark::State& state) {
+  auto lines = static_cast<int>(state.range(0));
+  // Every line a label: the summary then carries as many symbols as the module has lines.
+  AssembleInScratchFolder(state, GeneratedModule(lines, 1) + " END\n");
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+  state.SetComplexityN(lines);
+}
+
 BENCHMARK(AssembleGeneratedModule)->Unit(benchmark::kMillisecond);
+BENCHMARK(BigModuleThenOneLine)
+    ->Arg(75000)
+    ->Arg(150000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
