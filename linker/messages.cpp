@@ -6,6 +6,7 @@
 
 #include "linker/link.h"
 #include "platform/clock.h"
+#include "platform/number_text.h"
 
 namespace quarn {
 
@@ -153,17 +154,11 @@ std::string Padded(std::string_view text, std::size_t width) {
 
 std::string RightAligned(std::string_view text, int width) {
   std::string result;
-  if (static_cast<int>(text.size()) < width) result.assign(width - text.size(), ' ');
-  result.append(text);
+  AppendRightAligned(result, text, static_cast<std::size_t>(std::max(width, 0)));
   return result;
 }
 
-std::string Hex4(unsigned value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(4, '0');
-  for (int i = 3; i >= 0; --i, value >>= 4) text[i] = kDigits[value & 0xF];
-  return text;
-}
+std::string Hex4(unsigned value) { return HexText(value, 4); }
 
 // The signed arithmetic is the rule: a counter of 0 rounds up to a whole step, not to 0.
 std::uint16_t RoundUp(std::uint16_t counter, int exponent) {
