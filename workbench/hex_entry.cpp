@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/keys.h"
+#include "platform/number_text.h"
 #include "workbench/frame.h"
 
 namespace quarn {
@@ -66,10 +67,7 @@ Value ReadNumber(Desk& desk, Value fallback, Convert convert) {
 
 }  // namespace
 
-std::string HexWord(uint16_t w) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[w >> 12 & 15], kDigits[w >> 8 & 15], kDigits[w >> 4 & 15], kDigits[w & 15]};
-}
+std::string HexWord(uint16_t w) { return HexText(w, 4); }
 
 void WRITEHEX(Desk& desk, uint16_t w) { Write(desk, HexWord(w)); }
 

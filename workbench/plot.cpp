@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/number_text.h"
+
 namespace quarn::desk {
 
 namespace {
@@ -35,11 +37,7 @@ int SampleRow(const PlotState& plot, int16_t sample, double rr, double pp) {
 
 int16_t SampleAt(const PlotState& plot, int address) { return plot.samples[address & (kBoardWords - 1)]; }
 
-std::string Hex4(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-  return text;
-}
+std::string Hex4(int value) { return HexText(static_cast<unsigned>(value), 4); }
 
 void SaveUnderCursor(PlotState& plot, const FrameBuffer& fb) {
   for (int i = 1; i <= kPlotWidth; ++i) plot.mx[i] = static_cast<uint8_t>(GetPixel(fb, i, plot.y));
