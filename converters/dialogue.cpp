@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "converters/convert.h"
 #include "platform/files.h"
 
 namespace quarn {
@@ -66,6 +67,14 @@ int RunConverter(Console& console, std::string_view program, const std::vector<s
     return 1;
   }
   return 0;
+}
+
+int ConverterMain(const ProgramInfo& program, int argc, char** argv,
+                  int (*run)(Console&, const std::vector<std::string>&)) {
+  if (auto status = AnswerStandardOption(program, argc, argv)) return FinishProgram(program, *status);
+  Console console = StandardConsole();
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return FinishProgram(program, run(console, arguments));
 }
 
 }  // namespace quarn

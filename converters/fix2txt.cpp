@@ -1,5 +1,4 @@
 #include "converters/convert.h"
-#include "platform/program.h"
 
 int main(int argc, char** argv) {
   const quarn::ProgramInfo program{
@@ -10,9 +9,5 @@ int main(int argc, char** argv) {
       "Exit status: 0 converted, 1 a file could not be read or written (said on standard\n"
       "error; no output is left), 2 standard output could not be written.\n"
       "More: the kit's README and the manual page fix2txt(1).\n"};
-  if (auto status = quarn::AnswerStandardOption(program, argc, argv))
-    return quarn::FinishProgram(program, *status);
-  quarn::Console console = quarn::StandardConsole();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return quarn::FinishProgram(program, quarn::RunFixedToText(console, arguments));
+  return quarn::ConverterMain(program, argc, argv, quarn::RunFixedToText);
 }
