@@ -5,7 +5,7 @@ RELEASE := build/release
 CHECK := build/check
 FUZZ := build/fuzz
 
-.PHONY: all deps run test bench install fuzz clean
+.PHONY: all deps run test bench install uninstall package fuzz clean
 
 all: release
 
@@ -29,8 +29,17 @@ test: check
 bench: release
 	@scripts/run-benchmarks $(RELEASE)
 
+# DESTDIR, when given, is a staging root: the files land in $(DESTDIR)$(PREFIX).
 install: release
-	@cmake --install $(RELEASE) --prefix $(PREFIX)
+	@DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# Removes what the last install wrote, as its manifest lists it.
+uninstall:
+	@test -f $(RELEASE)/install_manifest.txt || { echo "nothing installed from $(RELEASE)"; exit 1; }
+	@xargs -d '\n' rm -fv < $(RELEASE)/install_manifest.txt
+
+package: release
+	@cd $(RELEASE) && cpack -G DEB
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_FUZZ=ON >/dev/null
