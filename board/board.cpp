@@ -8,20 +8,26 @@
 namespace quarn {
 namespace {
 
-// A processor that branches to itself, or cannot go on, spends two cycles per instruction it
-// would have run, so the time keeps passing as it does on the board.
+// A processor that branches to itself for good, or cannot go on, spends two cycles per
+// instruction it would have run, so the time keeps passing as it does on the board.
 constexpr uint64_t kCyclesPerIdleInstruction = 2;
+constexpr uint16_t kUnconditionalBranch = 0xF900;
 
-// The engine looks for a key every kKeyPollInterval instructions; the slice is counted in looks.
+// The engine looks for a key as a call begins and then every kKeyPollInterval instructions; the
+// slice's budget of instructions is spent by the later looks.
 struct SliceBudget {
-  int64_t looksLeft = 0;
-  int64_t looksTaken = 0;
+  int64_t instructionsLeft = 0;
+  bool firstLook = true;
 };
 
 bool SliceSpent(void* context) {
   SliceBudget& budget = *static_cast<SliceBudget*>(context);
-  ++budget.looksTaken;
-  return --budget.looksLeft < 0;
+  if (budget.firstLook) {
+    budget.firstLook = false;
+    return false;
+  }
+  budget.instructionsLeft -= kKeyPollInterval;
+  return budget.instructionsLeft <= 0;
 }
 
 void ResetProcessor(Board& board) {
@@ -34,6 +40,13 @@ void ResetProcessor(Board& board) {
   m.breaks.count = 0;
   m.trace.on = 0;
   m.timed.active = 0;
+}
+
+// A branch to itself that nothing on the board can end: B to its own address.
+bool BranchesForGood(const Machine& m) {
+  const int32_t here = m.control.instructionAddress;
+  return static_cast<uint16_t>(m.control.opcode) == kUnconditionalBranch && here < kProgramLast &&
+         m.program[here + 1] == here;
 }
 
 }  // namespace
@@ -81,41 +94,34 @@ uint64_t RunBoardSlice(Board& board, int64_t instructions) {
   board.idle = false;
   if (!BoardRunning(board)) return 0;
   Machine& m = board.machine;
-  const int64_t looks = instructions / kKeyPollInterval + 1;
-  SliceBudget budget{looks, 0};
+  SliceBudget budget{instructions, true};
   uint64_t cycles = 0;
-  while (budget.looksLeft >= 0) {
+  while (budget.instructionsLeft > 0) {
     m.control.clk = 0;
+    budget.firstLook = true;
     const int32_t stop = Run(m, KeyHook{SliceSpent, &budget});
     cycles += static_cast<uint64_t>(m.control.clk);
-    switch (stop) {
-      case kStopKeyPressed: break;  // the slice is spent
-      case kStopInputPending:
-        m.regs.portValue = 0;  // nothing drives the board's input ports
-        continue;
-      case kStopOutputPending:
-        if (m.pins.portNumber == kBoardInterruptPort) {
-          board.interruptLine = true;
-          board.cycles += cycles;
-          return cycles;  // the OUT finishes at the next slice
-        }
-        continue;
-      case kStopBranchToSelf:
-      case kStopIllegalOpcode:
-      case kStopProgramAbove4095:
-      case kStopBadIndirectBits:
-      case kStopIncrementAndDecrement: {
-        // Stuck where it is until reset: the rest of the slice passes idle.
-        const int64_t ran = budget.looksTaken * kKeyPollInterval;
-        const int64_t idle = instructions > ran ? instructions - ran : 0;
-        cycles += static_cast<uint64_t>(idle) * kCyclesPerIdleInstruction;
-        board.idle = true;
-        budget.looksLeft = -1;
-        break;
-      }
-      default: continue;  // a warning the simulator shows; the instruction has completed
+    if (stop == kStopKeyPressed) break;
+    // Every other stop ends an instruction or comes before one.
+    budget.instructionsLeft -= 1;
+    if (stop == kStopOutputPending && m.pins.portNumber == kBoardInterruptPort) {
+      board.interruptLine = true;
+      break;  // the OUT finishes in the next slice
     }
-    break;
+    if (stop == kStopInputPending) m.regs.portValue = 0;  // nothing drives the board's input ports
+    if (stop == kStopBranchToSelf && !BranchesForGood(m)) {
+      // A wait loop on a counter or a pin, taken once more; the engine stopped before the end of
+      // the branch counted its last cycle.
+      cycles += 1;
+      continue;
+    }
+    if (stop == kStopBranchToSelf || stop == kStopIllegalOpcode || stop == kStopProgramAbove4095 ||
+        stop == kStopBadIndirectBits || stop == kStopIncrementAndDecrement) {
+      // Stuck where it is until reset: the rest of the slice passes idle.
+      cycles += static_cast<uint64_t>(budget.instructionsLeft) * kCyclesPerIdleInstruction;
+      board.idle = true;
+      break;
+    }
   }
   board.cycles += cycles;
   return cycles;

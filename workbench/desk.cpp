@@ -13,6 +13,7 @@ namespace {
 constexpr auto kBeepPause = std::chrono::milliseconds(500);
 
 void ShowScreen(Desk& desk) {
+  if (desk.shownScreens != nullptr) desk.shownScreens->push_back({desk.screen, !CursorHidden(desk.bus)});
   if (desk.terminal != nullptr) Present(*desk.terminal, desk.screen, !CursorHidden(desk.bus));
 }
 
@@ -33,7 +34,7 @@ int ReadKey(Desk& desk) {
 }
 
 bool KeyWaiting(Desk& desk, int milliseconds) {
-  ShowScreen(desk);
+  if (desk.terminal != nullptr) Present(*desk.terminal, desk.screen, !CursorHidden(desk.bus));
   return KeyWaiting(desk.keys, milliseconds);
 }
 
@@ -41,8 +42,8 @@ bool InputEnded(const Desk& desk) { return desk.keys.ended && desk.keys.waiting.
 
 void Beep(Desk& desk) {
   ++desk.beeps;
-  if (desk.terminal == nullptr) return;
   ShowScreen(desk);
+  if (desk.terminal == nullptr) return;
   RingBell(*desk.terminal);
   std::this_thread::sleep_for(kBeepPause);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "platform/keys.h"
@@ -14,6 +15,12 @@
 namespace quarn {
 
 struct Terminal;
+
+// The screen as the user saw it, kept for tests.
+struct ShownScreen {
+  TextScreen screen;
+  bool cursorShown = false;
+};
 
 struct Desk {
   TextScreen screen;
@@ -30,6 +37,8 @@ struct Desk {
   std::string FNAME;      // the file name typed for Load and Save
 
   int beeps = 0;          // error beeps given, which tests count
+  // Tests: the screen as it stood at each wait for a key and at each beep.
+  std::vector<ShownScreen>* shownScreens = nullptr;
   bool quit = false;      // Quit was chosen or the input ended
 };
 

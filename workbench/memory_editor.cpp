@@ -135,8 +135,16 @@ void LoadMemory(Desk& desk) {
     PokeBoard(desk, address, static_cast<uint16_t>(high << 8 | low));
   }
   VISIBLE(desk, desk.ADRVAR);
-  if (image.empty()) ReportFailure(desk, " File is empty");
-  if (pastBoard) ReportFailure(desk, " Past board end 0FFF");
+  // Told below the size line, which stays in view.
+  SetWindow(desk.screen, 2, 20, 25, 22);
+  if (image.empty()) {
+    WriteAt(desk, 1, 3, " File is empty");
+    Beep(desk);
+  }
+  if (pastBoard) {
+    WriteAt(desk, 1, 3, " Past board end 0FFF");
+    Beep(desk);
+  }
 }
 
 void SaveMemory(Desk& desk) {

@@ -109,6 +109,17 @@ TEST_F(BoardTest, AStuckProcessorStillPassesTime) {
   EXPECT_FALSE(rig.board.interruptLine);
 }
 
+// A counted wait loop branches to itself until its counter runs out, and then goes on.
+TEST_F(BoardTest, ACountedLoopOnItselfRunsOutAndGoesOn) {
+  Load(rig.board, {0x7003, 0xF400, 0x0001, kOutPort7, kBranch, 0x0004});  // LARK AR0,3; BANZ $; OUT
+  Start(rig.bus);
+  RunBoardSlice(rig.board, 50000);
+  EXPECT_TRUE(rig.board.interruptLine);
+  // LARK one cycle, then four BANZ of two cycles (three taken, one not), then the OUT.
+  EXPECT_GE(rig.board.cycles, 9u);
+  EXPECT_LE(rig.board.cycles, 11u);
+}
+
 TEST_F(BoardTest, LeavingResetStartsFromWordZero) {
   Load(rig.board, {kNop, kOutPort7, kBranch, 0x0002});
   Start(rig.bus);
