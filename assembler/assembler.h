@@ -202,6 +202,7 @@ struct SourceLevel {
   std::array<char, kLineColumns> next{};
   std::uint16_t lineNumber = 0;
   char marker = ' ';
+  std::string path;  // the host path of the file, as an editor opens it
   dev_t device = 0;  // the file this level reads, kept from its opening for the COPY checks
   ino_t inode = 0;
 };
@@ -225,6 +226,9 @@ enum Option { kOptionN, kOptionS, kOptionX, kOptionD, kOptionT, kOptionB };
 
 struct Assembler {
   Console console;
+  // Where diagnostics also go in the compiler form "FILE:LINE: error: TEXT" for editors; none when
+  // null.
+  std::FILE* editorDiagnostics = nullptr;
   Pass pass = Pass::One;
   bool firstModule = true;
   bool fatal = false;

@@ -150,6 +150,12 @@ void ListDiagnostics(Assembler& as) {
       WriteListingLine(as, text);
     }
     WriteLine(as.console, text);
+    if (as.editorDiagnostics != nullptr) {
+      const SourceLevel& source = as.levels[as.level];
+      std::fprintf(as.editorDiagnostics, "%s:%u: %s: %.*s\n", source.path.c_str(),
+                   static_cast<unsigned>(source.lineNumber), code < kFirstError ? "warning" : "error",
+                   static_cast<int>(message.size()), message.data());
+    }
   }
   as.diagnosticCount = 0;
   if (as.lastErrorLine != 0 && !as.listingNull) {

@@ -5,8 +5,9 @@
 int main(int argc, char** argv) {
   const quarn::ProgramInfo info{
       "quarnmac",
-      "quarnmac [source [listing [object]]]\n"
+      "quarnmac [--diagnostics=gnu] [source [listing [object]]]\n"
       "Assembles a QUARN source into a listing and one object module per source module.\n"
+      "--diagnostics=gnu (first) also writes each diagnostic as FILE:LINE: error: TEXT on stderr.\n"
       "Names are separated by blanks or commas; a \";\" after a name gives it to the remaining\n"
       "files. Names left out are asked for. Default extensions: source .ASM, listing .LST,\n"
       "object .MPO; NUL is no file.\n"
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     return quarn::FinishProgram(info, *status);
   quarn::Assembler as;
   as.console = quarn::StandardConsole();
+  if (quarn::TakeEditorDiagnosticsOption(argc, argv)) as.editorDiagnostics = stderr;
   return quarn::FinishProgram(info, quarn::RunAssembler(as, quarn::CommandTail(argc, argv)));
 }

@@ -30,6 +30,7 @@ bool OpenSourceLevel(Assembler& as, int level, std::string_view name) {
   if (!OpenText(source.reader, name, error)) return false;
   struct stat opened {};
   fstat(fileno(source.reader.stream), &opened);
+  source.path = ExistingPath(name);
   source.device = opened.st_dev;
   source.inode = opened.st_ino;
   source.open = true;

@@ -31,6 +31,14 @@ int FinishProgram(const ProgramInfo& program, int status) {
   return 2;
 }
 
+bool TakeEditorDiagnosticsOption(int& argc, char**& argv) {
+  if (argc < 2 || std::string_view(argv[1]) != "--diagnostics=gnu") return false;
+  argv[1] = argv[0];
+  ++argv;
+  --argc;
+  return true;
+}
+
 std::string CommandTail(int argc, char** argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {

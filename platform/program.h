@@ -24,6 +24,9 @@ std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, ch
 // run committed stay.
 int FinishProgram(const ProgramInfo& program, int status);
 
+// A leading "--diagnostics=gnu" (DOS names never begin with "--"): taken off the arguments, true.
+bool TakeEditorDiagnosticsOption(int& argc, char**& argv);
+
 // The arguments joined by single blanks: the command tail the program would have had under DOS.
 std::string CommandTail(int argc, char** argv);
 

@@ -57,6 +57,27 @@ TEST(AssemblerRun, AConsoleThatCannotBeWrittenIsAFailure) {
   EXPECT_TRUE(folder.Exists("good.lst"));  // what the run committed stays
 }
 
+// Editors read "FILE:LINE: error: TEXT"; the file named is the one that holds the line, a copied
+// file for its own lines, with the line counted in that file.
+TEST(AssemblerRun, DiagnosticsForEditorsNameTheFileThatHoldsTheLine) {
+  Folder folder;
+  std::ofstream("main.asm") << " NOP\n FOO\n COPY inc.asm\n NOP\n BAR\n END\n";
+  std::ofstream("inc.asm") << " NOP\nLONGNAME NOP\n XYZ\n";
+  std::string command = std::string(QUARN_BINARY_DIR) +
+                        "/assembler/quarnmac --diagnostics=gnu main nul nul </dev/null >out.txt 2>err.txt";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(folder.Read("err.txt"),
+            "main.asm:2: error: INVALID OPCODE\n"
+            "inc.asm:2: warning: WARNING - SYMBOL TRUNCATED\n"
+            "inc.asm:3: error: INVALID OPCODE\n"
+            "main.asm:5: error: INVALID OPCODE\n");
+  // Without the option nothing goes to standard error.
+  command = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac main nul nul </dev/null >out.txt 2>err.txt";
+  std::system(command.c_str());
+  EXPECT_EQ(folder.Read("err.txt"), "");
+}
+
 // A run stopped by a signal halfway leaves the folder as it found it: no hidden output files, no
 // work files, the old listing whole; and it dies of the signal, as make and the shell expect.
 TEST(AssemblerRun, ASignalMidwayLeavesNothingBehind) {
