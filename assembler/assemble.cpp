@@ -6,7 +6,6 @@
 namespace quarn {
 namespace {
 
-
 bool OpenOutputs(Assembler& as) {
   IoError error;
   if (!CreateOutput(as.object, as.objectName, error) ||
@@ -21,12 +20,17 @@ bool OpenOutputs(Assembler& as) {
     WriteLine(as.console, IoErrorText(SystemError("$TEMP.DAT")));
     return false;
   }
+  if (!OpenMacroStore(as)) {
+    WriteLine(as.console, IoErrorText(SystemError("$NLIB.DAT")));
+    return false;
+  }
   return true;
 }
 
 void ReleaseWorkFiles(Assembler& as) {
   if (as.temp != nullptr) std::fclose(as.temp);
   as.temp = nullptr;
+  CloseMacroStore(as);
   DeleteWorkFile(as.tempLock, "$TEMP.DAT");
   DeleteWorkFile(as.macroStoreLock, "$NLIB.DAT");
 }
@@ -44,17 +48,15 @@ void AssembleModule(Assembler& as) {
   } else {
     StartModulePass2(as);
   }
+  StartModuleMacros(as);
   while (!as.fatal && ReadSourceLine(as)) {
     ProcessStatement(as);
-    if (IsPass2(as)) {
-      if (!as.selfListed && ((as.listThisLine && as.listingOn) || as.diagnosticCount > 0))
-        ListLine(as, true, as.form, as.location, as.lineValue);
-      ListDiagnostics(as);
-    }
+    FinishLine(as);
     EnterPendingCopy(as);
     LeaveEndedCopies(as);
     if (as.endSeen || SourceAtEnd(as)) break;
   }
+  FlushMacroStore(as);
   if (!IsPass2(as)) {
     EndModulePass1(as);
   } else {
@@ -77,24 +79,50 @@ bool RunPass(Assembler& as, Pass pass) {
 
 }  // namespace
 
-void ProcessStatement(Assembler& as) {
+void StartStatement(Assembler& as) {
   as.listThisLine = true;
   as.selfListed = false;
   as.form = ValueForm::None;
   as.lineValue = Value{};
   as.hasLabel = false;
+}
+
+void ProcessStatement(Assembler& as) {
+  StartStatement(as);
   if (as.line[1] == '*') return;
   StartLine(as);
   ScanFields(as);
+  MacroKeyword keyword = KeywordOf(as.token);
+  if (as.definitionOpen) {
+    // A definition without a name is listed but neither stored nor assembled.
+    if (as.macros.open >= 0) StoreDefinitionLine(as, as.macros.open);
+    if (keyword == MacroKeyword::End) CloseDefinition(as);
+    return;
+  }
+  if (keyword == MacroKeyword::Macro) {
+    OpenDefinition(as);
+    return;
+  }
+  DispatchStatement(as);
+}
+
+// A macro named like an opcode hides it; a name found in neither table may still be a member of a
+// macro library.
+void DispatchStatement(Assembler& as) {
   const Token& opcode = as.token;
   bool named = opcode.kind == TokenKind::Symbol;
-  if (TakeMacroDefinitionLine(as, opcode)) return;
   if (opcode.kind == TokenKind::Separator) {
     DefineLabel(as);
     as.form = ValueForm::Location;
     return;
   }
-  if (named && FindMacro(as, opcode.name)) return;
+  if (named) {
+    int macro = FindMacro(as, opcode.name);
+    if (macro >= 0) {
+      ExpandMacro(as, macro);
+      return;
+    }
+  }
   const OpcodeEntry* entry = named ? LookUpOpcode(as.opcodes, opcode.name) : nullptr;
   if (entry != nullptr && entry->isDirective) {
     ProcessDirective(as, entry->directive);
@@ -110,9 +138,23 @@ void ProcessStatement(Assembler& as) {
     }
     return;
   }
-  if (named && LookUpLibraryMacro(as, opcode.name)) return;
+  if (named) {
+    int macro = LookUpLibraryMacro(as, opcode.name);
+    if (macro >= 0) {
+      ExpandMacro(as, macro);
+      return;
+    }
+  }
   DefineLabel(as);
   RecordDiagnostic(as, kInvalidOpcode);
+}
+
+void FinishLine(Assembler& as) {
+  if (IsPass2(as) && !as.selfListed &&
+      ((as.listThisLine && as.listingOn) || as.diagnosticCount > 0))
+    ListLine(as, true, as.form, as.location, as.lineValue);
+  WriteRedefinitionNotices(as);
+  if (IsPass2(as)) ListDiagnostics(as);
 }
 
 int RunAssembler(Assembler& as, std::string_view commandTail) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -155,6 +156,8 @@ struct Symbol {
   int section = 0;
   int next = -1;
   int references = -1;  // newest cross-reference entry
+  std::uint8_t macroFlags = 0;  // SymbolAttribute bits set by definitions and macros
+  int string = -1;              // index into SymbolTable::strings once a macro gave it a string
 };
 
 struct CrossReference {
@@ -171,6 +174,7 @@ struct SymbolTable {
   std::array<int, kBuckets> buckets{};
   std::vector<CrossReference> references;
   std::vector<int> index;  // symbol numbers by name, -1 for a free slot; a power of two long
+  std::vector<std::string> strings;  // the strings macros assigned to symbols
 };
 
 void IndexSymbol(SymbolTable& table, int symbol);
@@ -192,6 +196,59 @@ struct Token {
   std::int32_t number = 0;
   Name name{};
   std::array<char, 2> qualifier{};
+};
+
+// ---- the macro language ----
+inline constexpr int kMacroVariables = 128;
+using StoredLine = std::array<char, kLineColumns>;  // one 60-byte record of "$NLIB.DAT"
+
+enum class MacroKeyword : std::uint8_t { None, Macro, Var, Asg, If, Else, Endif, End };
+
+// The seven flags that describe an actual operand, and the six that describe a symbol.
+enum ParameterAttribute : std::uint8_t {
+  kPcall = 1, kPopl = 2, kPsym = 4, kPato = 8, kPind = 16, kPndx = 32, kPort = 64
+};
+enum SymbolAttribute : std::uint8_t {
+  kRel = 1, kRef = 2, kDef = 4, kStr = 8, kMac = 16, kUndf = 32
+};
+
+struct Macro {
+  Name name{};          // blanked when a library's MLIST withdraws it
+  int firstRecord = 0;  // the record of its "$MACRO" line
+  int lineCount = 0;    // stored lines, the "$MACRO" line included
+  int variableCount = 0;
+  int parameterCount = 0;
+  bool defined = false;
+  int next = -1;
+};
+
+struct MacroVariable {
+  std::int16_t value = 0;
+  std::uint8_t attributes = 0;  // ParameterAttribute bits
+  std::string text;
+};
+
+using WorkArea = std::array<MacroVariable, kMacroVariables>;
+
+struct MacroState {
+  std::vector<Macro> macros;
+  std::array<int, kBuckets> buckets{};
+  int open = -1;                     // the macro being defined; -1 while a nameless one is read past
+  std::vector<Name> variableNames;   // of the definition being read
+  int recordCount = 0;               // the last record written in this module
+  std::vector<StoredLine> records;   // what the module wrote to the store, read back by expansions
+  std::FILE* store = nullptr;
+  // One work area per expansion depth, kept for the next expansion at that depth; a deque, so that
+  // a deeper call does not move the areas of the expansions it sits in.
+  std::deque<WorkArea> workAreas;
+  int depth = 0;
+  std::size_t longTextBytes = 0;     // held by the texts of the expansions under way
+  std::size_t symbolStringBytes = 0; // given to symbols by this module's macros
+  std::uint8_t parameterAttributes = 0, symbolAttributes = 0;  // the current attribute sets
+  std::string lastReferenceText;     // what the last evaluated reference stood for
+  bool keywordLine = false;          // a $IF or $ASG operand is being evaluated
+  bool quietLookup = false;          // symbol lookups neither create nor cross-reference
+  bool opcodesRedefined = false, macrosRedefined = false;  // notices due after this line
 };
 
 // ---- the source stack ----
@@ -253,6 +310,7 @@ struct Assembler {
   std::uint16_t absoluteHighWater = 0;
   int currentSection = 0;
   bool definitionOpen = false;  // between "$MACRO" and "$END"
+  MacroState macros;
 
   // the line being assembled: columns 1 to 60 at line[1..60]
   std::array<char, kLineColumns + 2> line{};
@@ -372,12 +430,40 @@ void ProcessDirective(Assembler& as, Directive directive);
 int SelectSection(Assembler& as, SectionKind kind, const Name& name);
 void UpdateHighWater(Assembler& as);
 
-// ---- macro_define, macro_expand, macro_library: hooks for the macro language ----
-// True when the statement opens, closes or lies inside a macro definition: it is not assembled.
-bool TakeMacroDefinitionLine(Assembler& as, const Token& opcode);
-bool FindMacro(Assembler& as, const Name& name);
-bool LookUpLibraryMacro(Assembler& as, const Name& name);
+// ---- macro_define: the macro table, the store and the compiled definition lines ----
+bool OpenMacroStore(Assembler& as);
+void CloseMacroStore(Assembler& as);
+void StartModuleMacros(Assembler& as);  // both passes: empty table, store from record 1
+bool FlushMacroStore(Assembler& as);
+MacroKeyword KeywordOf(const Token& opcode);
+int FindMacro(const Assembler& as, const Name& name);  // -1: none
+void OpenDefinition(Assembler& as);
+void StoreDefinitionLine(Assembler& as, int macro);
+void CloseDefinition(Assembler& as);
+void RemoveMacro(Assembler& as, int macro);
+int QualifierCode(const std::array<char, 2>& qualifier);  // 0: not a qualifier
+
+// ---- macro_expand and macro_terms: calls, references, $ASG and $IF ----
+void ExpandMacro(Assembler& as, int macro);
+Value VariableTerm(Assembler& as, bool& followingRead);  // the evaluator's back-quote term
+// Writes the line with its references replaced into the line buffer; false, with the diagnostic,
+// when a reference is malformed. `forListing` leaves the attribute sets and the symbols alone.
+bool SubstituteLine(Assembler& as, const StoredLine& stored, const WorkArea& area, bool forListing);
+bool SetVariableText(Assembler& as, MacroVariable& variable, std::string_view text);
+void ReaderAt(Assembler& as, int column);  // the character reader on that column of the line
+void Assign(Assembler& as, WorkArea& area);
+bool EvaluateCondition(Assembler& as);
+std::uint8_t SymbolAttributes(const Assembler& as, const Symbol& symbol);
+
+// ---- macro_library: MLIB prefixes, MLIST, members ----
 void DeclareLibrary(Assembler& as, std::string_view prefix);
+int LookUpLibraryMacro(Assembler& as, const Name& name);  // -1: none
+void WriteRedefinitionNotices(Assembler& as);
+
+// ---- assemble: one statement of the source or of an expansion ----
+void DispatchStatement(Assembler& as);  // after the field scan: label, macro, opcode, library
+void FinishLine(Assembler& as);         // pass 2: the listing line, notices and diagnostics
+void StartStatement(Assembler& as);
 
 // ---- object_writer ----
 void WriteObjectHeader(Assembler& as);

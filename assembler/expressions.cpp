@@ -94,10 +94,7 @@ Value ReadTerm(Assembler& as, bool signRead, bool pending, bool& complement) {
       return term;
     }
     case TokenKind::BackQuote:
-      // A variable term exists only inside a macro expansion; met in plain source it is malformed.
-      RecordDiagnostic(as, kSyntaxError);
-      term.defined = false;
-      return term;
+      return VariableTerm(as, complement);
     default:
       // A sign with nothing after it is as much a dangling operator as a pending one.
       if (pending || signRead) {

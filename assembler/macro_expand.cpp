@@ -1,9 +1,321 @@
-// Where the macro language meets the statement loop. Until macro definitions are stored, no name
-// is a macro, so every statement goes on to the opcode table.
+// Macro calls: the calling line's operands bound to the parameters with their attributes, then the
+// stored lines read back in order. Macro-time statements act on the expansion's work area and its
+// conditional state; every other line has its references substituted and is assembled as a source
+// line would be, further calls included.
+#include <cstdio>
+
 #include "assembler/assembler.h"
 
 namespace quarn {
+namespace {
 
-bool FindMacro(Assembler&, const Name&) { return false; }
+constexpr int kDeepestExpansion = 1000;
+constexpr int kDeepestIf = 44;
+constexpr char kKeywordMark = '^';
+constexpr std::size_t kShortText = 6;  // longer texts are held in a packet of their own
+
+bool IsBlankCharacter(char c) { return c == ' ' || c == '\t'; }
+
+// The $IF state of one expansion. Index d of the saved flags holds the state inside level d.
+struct Conditional {
+  int depth = 0;
+  bool skipping = false, suppressed = false;
+  std::array<bool, kDeepestIf + 1> savedSkipping{}, savedSuppressed{}, elseSeen{};
+};
+
+// ---- parameter binding ----
+
+char ColumnCharacter(const Assembler& as, int column) {
+  return column <= kLineColumns ? as.line[column] : ' ';
+}
+
+// The value of an operand: the expression after its last "(", or from its start (after a leading
+// at sign or star). Lookups stay quiet, so that binding an operand used only as text does not
+// enter its name as an undefined symbol.
+std::int16_t OperandValue(Assembler& as, int from, int to) {
+  int start = from;
+  if (as.line[from] == '@' || as.line[from] == '*') ++start;
+  for (int column = from; column < to; ++column)
+    if (as.line[column] == '(') start = column + 1;
+  as.macros.quietLookup = true;
+  ReaderAt(as, start);
+  NextToken(as);
+  Value value = EvaluateExpression(as);
+  as.macros.quietLookup = false;
+  return static_cast<std::int16_t>(value.value);
+}
+
+void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, bool last) {
+  int count = 1, depth = 0;
+  bool quoted = false, indexed = false;
+  int listClose = -1;  // the ")" that closes a list's outer parenthesis
+  for (int column = from; column < to; ++column) {
+    char c = as.line[column];
+    if (quoted) {
+      quoted = c != '\'';
+      continue;
+    }
+    switch (c) {
+      case '\'':
+        quoted = true;
+        break;
+      case '(':
+        ++depth;
+        break;
+      case ')': {
+        if (--depth != 0) break;
+        char after = ColumnCharacter(as, column + 1);
+        if (after != ',' && !IsBlankCharacter(after)) break;
+        if (as.line[from] == '(') {
+          if (listClose < 0) listClose = column;
+        } else {
+          indexed = true;
+        }
+        break;
+      }
+      case ',':
+        if (depth == 1 || (depth == 0 && last)) ++count;
+        break;
+      default:
+        break;
+    }
+  }
+  std::uint8_t attributes = to > from ? kPcall : 0;
+  std::string_view written(as.line.data() + from, static_cast<std::size_t>(to - from));
+  if (listClose >= 0) {
+    std::string text(written.substr(1));
+    text.erase(static_cast<std::size_t>(listClose - from - 1), 1);
+    variable.value = static_cast<std::int16_t>(text.empty() ? 0 : count);
+    variable.attributes = attributes | kPopl;
+    SetVariableText(as, variable, text);
+    return;
+  }
+  SetVariableText(as, variable, written);
+  if (last && count > 1) {
+    variable.value = static_cast<std::int16_t>(count);
+    variable.attributes = attributes | kPopl;
+    return;
+  }
+  if (indexed) attributes |= kPndx;
+  if (to > from && as.line[from] == '@' && !indexed) attributes |= kPsym;
+  if (to > from && as.line[from] == '*') attributes |= as.line[to - 1] == '+' ? kPato : kPind;
+  variable.attributes = attributes;
+  variable.value = OperandValue(as, from, to);
+}
+
+// The operand field runs from after the opcode's blank to a blank or tab outside quotes; commas at
+// depth 0 part the parameters, except that the last takes the rest.
+void BindParameters(Assembler& as, int parameters, WorkArea& area) {
+  int from = as.column;
+  if (as.charClass == CharClass::Blank) ++from;
+  if (as.charClass == CharClass::End || parameters == 0) return;
+  int end = from;
+  for (bool quoted = false; end <= kLineColumns; ++end) {
+    char c = as.line[end];
+    if (!quoted && IsBlankCharacter(c)) break;
+    if (c == '\'') quoted = !quoted;
+  }
+  int parameter = 0, start = from, depth = 0;
+  bool quoted = false;
+  for (int column = from; column < end && parameter < parameters - 1; ++column) {
+    char c = as.line[column];
+    if (quoted) {
+      quoted = c != '\'';
+    } else if (c == '\'') {
+      quoted = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      BindParameter(as, area[parameter++], start, column, false);
+      start = column + 1;
+    }
+  }
+  if (start < end || parameter > 0) BindParameter(as, area[parameter], start, end, parameter == parameters - 1);
+}
+
+// ---- the conditional state ----
+
+// False when the expansion ends here.
+bool ObeyIf(Assembler& as, Conditional& state) {
+  if (++state.depth > kDeepestIf) {
+    RecordDiagnostic(as, kIfLevelExceeded);
+    return false;
+  }
+  state.elseSeen[state.depth] = false;
+  if (!state.skipping && !state.suppressed) {
+    as.comparison = true;
+    as.macros.keywordLine = true;
+    NextToken(as);
+    state.skipping = !EvaluateCondition(as);
+    as.macros.keywordLine = false;
+    as.comparison = false;
+  } else if (state.skipping) {
+    state.suppressed = true;
+  }
+  state.savedSkipping[state.depth] = state.skipping;
+  state.savedSuppressed[state.depth] = state.suppressed;
+  return true;
+}
+
+bool ObeyElse(Conditional& state) {
+  if (state.depth == 0) return true;
+  if (state.elseSeen[state.depth]) return false;
+  state.elseSeen[state.depth] = true;
+  if (!state.suppressed) {
+    state.skipping = !state.skipping;
+    state.suppressed = state.skipping;
+  }
+  state.savedSkipping[state.depth] = state.skipping;
+  state.savedSuppressed[state.depth] = state.suppressed;
+  return true;
+}
+
+void ObeyEndif(Conditional& state) {
+  if (state.depth == 0) return;
+  --state.depth;
+  state.skipping = state.depth > 0 && state.savedSkipping[state.depth];
+  state.suppressed = state.depth > 0 && state.savedSuppressed[state.depth];
+}
+
+// Puts a keyword line into the line buffer with the reader on its operand field, which starts
+// after the keyword: the first "$" of the line.
+void StartKeywordOperand(Assembler& as, const StoredLine& stored) {
+  std::copy(stored.begin(), stored.end(), as.line.begin() + 1);
+  StartLine(as);
+  int column = 1;
+  while (column <= kLineColumns && as.line[column] != '$') ++column;
+  while (column <= kLineColumns && !IsBlankCharacter(as.line[column])) ++column;
+  ReaderAt(as, column);
+  if (as.charClass == CharClass::Blank) NextCharacter(as);
+}
+
+// A keyword line is listed only when it has diagnostics, and then readably: without its tag, with
+// its references standing for what they hold.
+void ListKeywordLine(Assembler& as, const StoredLine& stored, const WorkArea& area) {
+  if (!IsPass2(as) || as.diagnosticCount == 0) return;
+  StoredLine shown;
+  shown.fill(' ');
+  std::copy(stored.begin() + 2, stored.end(), shown.begin());
+  int kept = as.diagnosticCount;
+  SubstituteLine(as, shown, area, true);
+  as.diagnosticCount = kept;
+  ListLine(as, true, ValueForm::None, as.location, Value{});
+  ListDiagnostics(as);
+}
+
+// One macro-time statement; false when the expansion ends with it.
+bool ObeyKeyword(Assembler& as, const StoredLine& stored, Conditional& state, WorkArea& area) {
+  int code = static_cast<unsigned char>(stored[1]) - 0x80;
+  bool goOn = true;
+  switch (static_cast<MacroKeyword>(code)) {
+    case MacroKeyword::Var:
+      break;
+    case MacroKeyword::Asg:
+      if (state.skipping) break;
+      StartKeywordOperand(as, stored);
+      Assign(as, area);
+      break;
+    case MacroKeyword::If:
+      StartKeywordOperand(as, stored);
+      goOn = ObeyIf(as, state);
+      break;
+    case MacroKeyword::Else:
+      goOn = ObeyElse(state);
+      break;
+    case MacroKeyword::Endif:
+      ObeyEndif(state);
+      break;
+    case MacroKeyword::End:
+      goOn = false;
+      break;
+    default:
+      RecordDiagnostic(as, kMacroProgramError6);
+      break;
+  }
+  ListKeywordLine(as, stored, area);
+  return goOn;
+}
+
+// One assembled line of the expansion, listed as a source line is.
+void AssembleExpandedLine(Assembler& as, const StoredLine& stored, const WorkArea& area,
+                          int level) {
+  StartStatement(as);
+  bool whole = SubstituteLine(as, stored, area, false);
+  ++as.levels[level].lineNumber;
+  if (whole && as.line[1] != '*') {
+    StartLine(as);
+    ScanFields(as);
+    DispatchStatement(as);
+  }
+  FinishLine(as);
+}
+
+void ReleaseTexts(Assembler& as, WorkArea& area) {
+  for (MacroVariable& variable : area) {
+    if (variable.text.size() > kShortText) as.macros.longTextBytes -= variable.text.size();
+    // A long text's packet goes back; short ones keep their room for the next call.
+    if (variable.text.capacity() > 64) std::string().swap(variable.text);
+    variable.text.clear();
+  }
+}
+
+}  // namespace
+
+void ExpandMacro(Assembler& as, int macro) {
+  MacroState& macros = as.macros;
+  DefineLabel(as);
+  if (IsPass2(as)) {
+    if (as.listingOn || as.diagnosticCount > 0) ListLine(as, true, ValueForm::None, as.location, Value{});
+    ListDiagnostics(as);
+  }
+  if (macros.depth >= kDeepestExpansion) {
+    char text[80];
+    std::snprintf(text, sizeof text, "MACRO CALLS NESTED DEEPER THAN %d LEVELS - PROGRAM HALTED",
+                  kDeepestExpansion);
+    WriteLine(as.console, text);
+    as.fatal = true;
+    return;
+  }
+  if (macros.workAreas.size() <= static_cast<std::size_t>(macros.depth)) macros.workAreas.emplace_back();
+  WorkArea& area = macros.workAreas[static_cast<std::size_t>(macros.depth)];
+  ++macros.depth;
+  for (MacroVariable& variable : area) {
+    variable.value = 0;
+    variable.attributes = 0;
+  }
+  const int level = as.level;
+  const std::uint16_t callingLine = as.levels[level].lineNumber;
+  as.levels[level].lineNumber = 0;
+
+  BindParameters(as, macros.macros[macro].parameterCount, area);
+  as.diagnosticCount = 0;
+  Conditional state;
+  for (int line = 1; !as.fatal && !as.endSeen; ++line) {
+    // The entry is read afresh for every line: a library member read by one of the lines may
+    // have redefined this very macro.
+    const Macro& entry = macros.macros[macro];
+    if (line >= entry.lineCount) {
+      StartStatement(as);
+      RecordDiagnostic(as, kMacroProgramError4);
+      as.line.fill(' ');
+      ++as.levels[level].lineNumber;
+      FinishLine(as);
+      break;
+    }
+    const StoredLine& stored = macros.records[static_cast<std::size_t>(entry.firstRecord - 1 + line)];
+    if (stored[0] == kKeywordMark) {
+      if (!ObeyKeyword(as, stored, state, area)) break;
+      continue;
+    }
+    if (state.skipping) continue;
+    AssembleExpandedLine(as, stored, area, level);
+  }
+  as.levels[level].lineNumber = callingLine;
+  ReleaseTexts(as, area);
+  --macros.depth;
+  as.selfListed = true;
+}
 
 }  // namespace quarn

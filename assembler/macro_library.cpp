@@ -1,6 +1,10 @@
-// Macro libraries: MLIB declares a file-name prefix under which each macro lives in a member file
-// of its own. The prefix is checked and kept here; members are read once macros can be stored.
+// Macro libraries: MLIB declares a file-name prefix under which each macro lives in a member file of
+// its own. A prefix's MLIST file withdraws the opcodes and macros it names, so that those names
+// reach the members; a member is read into the macro store the first time its name is called.
+#include <cstring>
+
 #include "assembler/assembler.h"
+#include "platform/textfile.h"
 
 namespace quarn {
 namespace {
@@ -8,7 +12,8 @@ namespace {
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A prefix is at most 8 components of at most 8 characters, each starting with a letter and
-// separated by "/"; a blank or tab ends it.
+// separated by "/"; a blank or tab ends it. Starting with a letter keeps every member below the
+// current directory.
 bool IsValidPrefix(std::string_view prefix) {
   std::size_t end = prefix.find_first_of(" \t");
   if (end != std::string_view::npos) prefix = prefix.substr(0, end);
@@ -17,12 +22,109 @@ bool IsValidPrefix(std::string_view prefix) {
   std::size_t start = 0;
   for (;;) {
     std::size_t slash = prefix.find('/', start);
-    std::string_view component = prefix.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    std::string_view component =
+        prefix.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (component.empty() || !IsLetter(component[0]) || component.size() > 8) return false;
     if (++components > 8) return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
   }
+}
+
+void LoadLine(Assembler& as, std::string_view text) {
+  std::size_t length = text.size() < kLineColumns ? text.size() : kLineColumns;
+  std::memcpy(as.line.data() + 1, text.data(), length);
+  std::memset(as.line.data() + 1 + length, ' ', kLineColumns - length);
+}
+
+// Each line of the list names, in its first 6 columns, an opcode or a macro to withdraw.
+void ReadMacroList(Assembler& as, const std::string& prefix) {
+  std::string name = prefix + "MLIST";
+  if (!FileExists(name)) return;
+  TextReader reader;
+  IoError error;
+  if (!OpenText(reader, name, error)) return;
+  std::string_view line;
+  while (NextLine(reader, line)) {
+    // A line without a name could only meet entries already withdrawn.
+    if (line.empty() || line[0] == ' ' || line[0] == '\t') continue;
+    Name withdrawn = MakeName(line.substr(0, line.size() < 6 ? line.size() : 6));
+    if (const OpcodeEntry* entry = LookUpOpcode(as.opcodes, withdrawn)) {
+      as.opcodes.entries[static_cast<std::size_t>(entry - as.opcodes.entries.data())].name.fill(' ');
+      as.macros.opcodesRedefined = true;
+    } else if (int macro = FindMacro(as, withdrawn); macro >= 0) {
+      as.macros.macros[static_cast<std::size_t>(macro)].name.fill(' ');
+      as.macros.macrosRedefined = true;
+    }
+  }
+  CloseText(reader);
+}
+
+// The line being assembled, kept while a member's lines pass through the line buffer.
+struct SavedLine {
+  std::array<char, kLineColumns + 2> line;
+  int column;
+  char character;
+  CharClass charClass;
+  bool compression;
+  Token token;
+  Name label;
+  bool hasLabel, labelConsumed;
+  int diagnosticCount;
+};
+
+SavedLine SaveLine(const Assembler& as) {
+  return {as.line, as.column, as.character, as.charClass, as.compression, as.token,
+          as.label, as.hasLabel, as.labelConsumed, as.diagnosticCount};
+}
+
+void RestoreLine(Assembler& as, const SavedLine& saved) {
+  as.line = saved.line;
+  as.column = saved.column;
+  as.character = saved.character;
+  as.charClass = saved.charClass;
+  as.compression = saved.compression;
+  as.token = saved.token;
+  as.label = saved.label;
+  as.hasLabel = saved.hasLabel;
+  as.labelConsumed = saved.labelConsumed;
+  // What storing the member's lines raised is not the statement's concern.
+  as.diagnosticCount = saved.diagnosticCount;
+}
+
+// Stores the member's definition; the macro it defined, or -1 with the library error.
+int ReadMember(Assembler& as, TextReader& reader) {
+  SavedLine saved = SaveLine(as);
+  int macro = -1;
+  bool complete = false;
+  std::string_view text;
+  while (!complete && NextLine(reader, text)) {
+    LoadLine(as, text);
+    if (as.line[1] == '*') continue;
+    StartLine(as);
+    ScanFields(as);
+    MacroKeyword keyword = KeywordOf(as.token);
+    if (macro < 0) {
+      if (!as.hasLabel || keyword != MacroKeyword::Macro) break;
+      OpenDefinition(as);
+      macro = as.macros.open;
+      continue;
+    }
+    StoreDefinitionLine(as, macro);
+    complete = keyword == MacroKeyword::End;
+  }
+  if (macro >= 0) CloseDefinition(as);
+  RestoreLine(as, saved);
+  if (macro < 0) {
+    RecordDiagnostic(as, kLibraryMemberNotMacro);
+    return -1;
+  }
+  if (!complete) {
+    RemoveMacro(as, macro);
+    RecordDiagnostic(as, kLibraryMemberIncomplete);
+    return -1;
+  }
+  return macro;
 }
 
 }  // namespace
@@ -32,10 +134,33 @@ void DeclareLibrary(Assembler& as, std::string_view prefix) {
     RecordDiagnostic(as, kLibraryPrefixInvalid);
     return;
   }
-  std::size_t end = prefix.find_first_of(" \t");
-  as.module.libraries.insert(as.module.libraries.begin(), std::string(prefix.substr(0, end)));
+  std::string valid(prefix.substr(0, prefix.find_first_of(" \t")));
+  as.module.libraries.insert(as.module.libraries.begin(), valid);
+  ReadMacroList(as, valid);
 }
 
-bool LookUpLibraryMacro(Assembler&, const Name&) { return false; }
+int LookUpLibraryMacro(Assembler& as, const Name& name) {
+  std::string member(name.data(), name.size());
+  member.resize(member.find(' ') == std::string::npos ? member.size() : member.find(' '));
+  for (const std::string& prefix : as.module.libraries) {
+    TextReader reader;
+    IoError error;
+    if (!OpenText(reader, prefix + member, error)) continue;
+    int macro = ReadMember(as, reader);
+    CloseText(reader);
+    return macro;
+  }
+  return -1;
+}
+
+// Not counted in the page's lines, and written whatever the listing state.
+void WriteRedefinitionNotices(Assembler& as) {
+  MacroState& macros = as.macros;
+  if (IsPass2(as) && !as.listingNull) {
+    if (macros.opcodesRedefined) std::fputs(" *********  OPCODES RE-DEFINED\n", as.listing.stream);
+    if (macros.macrosRedefined) std::fputs(" *********  MACROS RE-DEFINED\n", as.listing.stream);
+  }
+  macros.opcodesRedefined = macros.macrosRedefined = false;
+}
 
 }  // namespace quarn

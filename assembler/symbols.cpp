@@ -61,6 +61,7 @@ int InsertSymbol(SymbolTable& table, const Symbol& symbol) {
 void ResetSymbols(SymbolTable& table) {
   table.symbols.clear();
   table.references.clear();
+  table.strings.clear();
   table.buckets.fill(-1);
   table.index.assign(64, -1);
   InsertPredefinedSymbols(table);
@@ -76,7 +77,7 @@ int FindOrInsertSymbol(SymbolTable& table, const Name& name) {
 
 int LookUpSymbol(Assembler& as, const Name& name, bool asDefinition) {
   SymbolTable& table = as.module.symbols;
-  if (!IsPass2(as)) return FindSymbol(table, name);
+  if (!IsPass2(as) || as.macros.quietLookup) return FindSymbol(table, name);
   int index = FindOrInsertSymbol(table, name);
   Symbol& symbol = table.symbols[index];
   if (as.module.options[kOptionX] && symbol.kind != SymbolKind::Predefined) {
@@ -99,6 +100,7 @@ void DefineLabel(Assembler& as) {
     symbol.absolute = as.absoluteMode;
     symbol.section = as.currentSection;
     symbol.isUnsigned = true;
+    symbol.macroFlags |= kRel;
     return;
   }
   Symbol& symbol = table.symbols[LookUpSymbol(as, as.label, true)];
@@ -114,6 +116,7 @@ void DefineLabel(Assembler& as) {
       (!as.absoluteMode && symbol.section != as.currentSection))
     RecordDiagnostic(as, kPassConflict);
   symbol.definedInPass2 = true;
+  symbol.macroFlags |= kRel;
 }
 
 void DeclareSymbol(Assembler& as, Directive directive, const Name& name) {
@@ -126,6 +129,7 @@ void DeclareSymbol(Assembler& as, Directive directive, const Name& name) {
       symbol.name = name;
       if (directive == Directive::DEF) {
         symbol.exported = true;
+        symbol.macroFlags = kDef;
       } else {
         symbol.kind = SymbolKind::External;
         symbol.secondary = secondary;
@@ -136,6 +140,7 @@ void DeclareSymbol(Assembler& as, Directive directive, const Name& name) {
     Symbol& symbol = table.symbols[index];
     if (directive == Directive::DEF) {
       if (symbol.kind == SymbolKind::Defined) symbol.exported = true;
+      symbol.macroFlags |= kDef;
     } else if (symbol.kind == SymbolKind::Undefined || symbol.kind == SymbolKind::External) {
       symbol.kind = SymbolKind::External;
       symbol.secondary = secondary;
@@ -144,6 +149,7 @@ void DeclareSymbol(Assembler& as, Directive directive, const Name& name) {
   }
   Symbol& symbol = table.symbols[LookUpSymbol(as, name, directive != Directive::DEF)];
   if (directive == Directive::DEF) {
+    symbol.macroFlags |= kDef;
     if (symbol.kind == SymbolKind::External) RecordDiagnostic(as, kRefAndDef);
     if (symbol.kind == SymbolKind::Undefined) RecordDiagnostic(as, kUndefinedSymbol);
   } else if (symbol.kind != SymbolKind::External) {
