@@ -380,6 +380,8 @@ void CloseSourceLevel(Assembler& as, int level);
 bool IsAlreadyOpen(const Assembler& as, int level);
 void EnterPendingCopy(Assembler& as);
 bool RequestWorkPacket(Assembler& as, std::size_t length);
+// The halt of a packet that cannot be had: the message, and the run stops. Always false.
+bool RefusePacket(Assembler& as, std::size_t length);
 
 // ---- scanner: characters, tokens, fields ----
 void StartLine(Assembler& as);
@@ -390,6 +392,26 @@ bool IsSeparatorOrComma(const Assembler& as);
 void SkipToComma(Assembler& as);
 bool ExpectOperand(Assembler& as);
 bool CanStartExpression(TokenKind kind);
+// Follows quoted text and parentheses through a line, one character at a time. Step is true for
+// a character outside quotes that is none of the quote, "(" and ")".
+struct NestingScan {
+  bool quoted = false;
+  int depth = 0;
+  bool Step(char c) {
+    if (quoted) {
+      quoted = c != '\'';
+    } else if (c == '\'') {
+      quoted = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else {
+      return true;
+    }
+    return false;
+  }
+};
 // Quoted text, the current character being the opening quote; blanks are kept as they stand.
 // ReadQuotedText takes two quotes for one and records `unclosed` at the end of the statement; it
 // returns the length of the text and puts its first `capacity` characters at `text`.

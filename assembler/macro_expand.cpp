@@ -115,19 +115,11 @@ void BindParameters(Assembler& as, int parameters, WorkArea& area) {
     if (!quoted && IsBlankCharacter(c)) break;
     if (c == '\'') quoted = !quoted;
   }
-  int parameter = 0, start = from, depth = 0;
-  bool quoted = false;
+  int parameter = 0, start = from;
+  NestingScan scan;
   for (int column = from; column < end && parameter < parameters - 1; ++column) {
     char c = as.line[column];
-    if (quoted) {
-      quoted = c != '\'';
-    } else if (c == '\'') {
-      quoted = true;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    } else if (c == ',' && depth == 0) {
+    if (scan.Step(c) && c == ',' && scan.depth == 0) {
       BindParameter(as, area[parameter++], start, column, false);
       start = column + 1;
     }

@@ -214,21 +214,11 @@ bool IsRelation(TokenKind kind) {
 // With the reader just past a "(": whether it opens a parenthesised condition or the start of an
 // expression. What follows its ")" decides: an operator or a relation continues an expression.
 bool OpensCondition(const Assembler& as) {
-  int depth = 1, column = as.column;
-  bool quoted = false;
-  for (; column <= kLineColumns && depth > 0; ++column) {
-    char c = as.line[column];
-    if (quoted) {
-      quoted = c != '\'';
-    } else if (c == '\'') {
-      quoted = true;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    }
-  }
-  if (depth > 0) return true;
+  NestingScan scan;
+  scan.depth = 1;
+  int column = as.column;
+  for (; column <= kLineColumns && scan.depth > 0; ++column) scan.Step(as.line[column]);
+  if (scan.depth > 0) return true;
   char after = column <= kLineColumns ? as.line[column] : ' ';
   switch (after) {
     case '=': case '#': case '>': case '<': case '*': case '/': case '-':
@@ -308,12 +298,7 @@ bool TakePacket(Assembler& as, std::size_t length) {
   if (!RequestWorkPacket(as, length)) return false;
   const MacroState& macros = as.macros;
   if (macros.longTextBytes + macros.symbolStringBytes + length <= kTextBudget) return true;
-  char text[64];
-  std::snprintf(text, sizeof text, "ERROR IN NEW$ GETTING PACKET OF LENGTH %04zX", length);
-  WriteLine(as.console, text);
-  WriteLine(as.console, "ERROR DETECTED PROGRAM HALTED");
-  as.fatal = true;
-  return false;
+  return RefusePacket(as, length);
 }
 
 // A string source: quoted strings and colon references, side by side. False on a malformed

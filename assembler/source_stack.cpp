@@ -98,6 +98,10 @@ bool SourceAtEnd(const Assembler& as) { return as.level == 0 && !as.levels[0].ha
 bool RequestWorkPacket(Assembler& as, std::size_t length) {
   constexpr std::size_t kLargestPacket = 16384;
   if (length <= kLargestPacket) return true;
+  return RefusePacket(as, length);
+}
+
+bool RefusePacket(Assembler& as, std::size_t length) {
   char text[64];
   std::snprintf(text, sizeof text, "ERROR IN NEW$ GETTING PACKET OF LENGTH %04zX", length);
   WriteLine(as.console, text);
