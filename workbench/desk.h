@@ -4,13 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "platform/graphics.h"
+#include "platform/graphics_window.h"
 #include "platform/keys.h"
 #include "platform/pc_bus.h"
 #include "platform/text_screen.h"
+#include "workbench/register_image.h"
 
 namespace quarn {
 
@@ -35,6 +39,11 @@ struct Desk {
   int16_t AAA = 0;        // 1 once the board has interrupted
   uint16_t SEGM = 0;      // page start of the word Edit changed last
   std::string FNAME;      // the file name typed for Load and Save
+
+  // The plot's window and its last picture, which tests look at (workbench/graph.h).
+  GraphicsWindow graphics;
+  std::unique_ptr<FrameBuffer> plotFrame;
+  DebuggerState debugger;  // workbench/debugger.h
 
   int beeps = 0;          // error beeps given, which tests count
   // Tests: the screen as it stood at each wait for a key and at each beep.

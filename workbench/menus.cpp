@@ -5,7 +5,9 @@
 #include <array>
 
 #include "workbench/board_interface.h"
+#include "workbench/debugger.h"
 #include "workbench/frame.h"
+#include "workbench/graph.h"
 #include "workbench/memory_editor.h"
 #include "workbench/memory_view.h"
 #include "workbench/menu.h"
@@ -62,11 +64,11 @@ constexpr std::array<MenuItem, 7> kTextItems = {{
 
 constexpr std::array<MenuItem, 6> kDebugItems = {{
     {"Listing", NotAvailable},
-    {"EditQRX", NotAvailable},
-    {"LoadQRX", NotAvailable},
-    {"SaveQRX", NotAvailable},
-    {"Run QRX", NotAvailable},
-    {"ZeroQRX", NotAvailable},
+    {"EditQRX", EditQRX},
+    {"LoadQRX", LoadQRX},
+    {"SaveQRX", SaveQRX},
+    {"Run QRX", RunQRX},
+    {"ZeroQRX", ZeroQRX},
 }};
 
 constexpr std::array<MenuItem, 3> kGenSigItems = {{
@@ -79,9 +81,9 @@ constexpr std::array<MenuItem, 7> kMemoryItems = {{
     {"Edit   ", Then<EditMemory>},
     {"Load   ", Then<LoadMemory>},
     {"Save   ", Then<SaveMemory>},
-    {"Graph  ", NotAvailable},
+    {"Graph  ", Then<GraphMemory>},
     {"Run    ", Then<RunBoard>},
-    {"Debug  ", NotAvailable},
+    {"Debug  ", Submenu<kDebugMenu>},
     {"Clear  ", Then<CLEAR>},
 }};
 
@@ -89,7 +91,8 @@ constexpr std::array<MenuItem, 7> kMemoryItems = {{
 constexpr std::array<Menu, 6> kMenus = {{
     {kMainMenu, kMainItems, nullptr, MainMenuAgain, nullptr},
     {kTextMenu, kTextItems, nullptr, nullptr, nullptr},
-    {kDebugMenu, kDebugItems, nullptr, nullptr, nullptr},
+    // The debugger screen opens before the menu every time; Esc brings the frame back.
+    {kDebugMenu, kDebugItems, DebuggerScreen, nullptr, LeaveDebugger},
     {3, {}, nullptr, nullptr, nullptr},
     {kGenSigMenu, kGenSigItems, nullptr, nullptr, nullptr},
     {kMemoryMenu, kMemoryItems, nullptr, nullptr, nullptr},

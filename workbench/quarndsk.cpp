@@ -2,12 +2,18 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/terminal.h"
 #include "workbench/desk.h"
+#include "workbench/plot_png.h"
 #include "workbench/workbench.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // The plot of a memory image as a PNG needs neither the terminal nor a display.
+  if (argc > 1 && std::string_view(argv[1]) == "--plot")
+    return quarn::desk::PlotCommand(std::vector<std::string>(argv + 2, argv + argc));
   quarn::Terminal terminal;
   std::string reason;
   if (!quarn::OpenTerminal(terminal, reason)) {

@@ -1,0 +1,57 @@
+#include "workbench/graph.h"
+
+#include <memory>
+
+#include "platform/graphics_window.h"
+#include "workbench/frame.h"
+#include "workbench/hex_entry.h"
+#include "workbench/memory_view.h"
+#include "workbench/board_interface.h"
+#include "workbench/plot.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr int kKeyPollMilliseconds = 100;
+
+int WindowKey(void* context, const FrameBuffer& fb) {
+  return ReadGraphicsKey(*static_cast<GraphicsWindow*>(context), fb);
+}
+
+// Without a display the reason stays in the status pane until a key is waiting; that key is left
+// for the Memory menu.
+void ReportNoGraphics(Desk& desk, GraphicsResult result) {
+  GoTo(desk.screen, 1, 1);
+  WriteLine(desk, GraphicsErrorText(result));
+  while (!KeyWaiting(desk, kKeyPollMilliseconds) && !InputEnded(desk)) {
+  }
+}
+
+}  // namespace
+
+void GraphMemory(Desk& desk) {
+  TEXTWIN(desk, 2, 20, 28, 22);
+  Write(desk, " Enter adress begin (0800):");
+  GoTo(desk.screen, 7, 2);
+  desk.ADRVAR = ENTERH(desk, desk::kPlotDefaultAddress);
+  TEXTWIN(desk, 2, 20, 28, 22);
+
+  const GraphicsResult result = OpenGraphicsWindow(desk.graphics);
+  if (result != GraphicsResult::kOk) {
+    ReportNoGraphics(desk, result);
+  } else {
+    // The board is stopped throughout, so its memory is read once.
+    auto plot = std::make_unique<desk::PlotState>();
+    for (int a = 0; a < desk::kBoardWords; ++a) plot->samples[a] = static_cast<int16_t>(PeekBoard(desk, a));
+    plot->adrvar = desk.ADRVAR;
+    if (desk.plotFrame == nullptr) desk.plotFrame = std::make_unique<FrameBuffer>();
+    desk::RunPlot(*plot, *desk.plotFrame, {WindowKey, &desk.graphics});
+    CloseGraphicsWindow(desk.graphics);
+  }
+  RAMKA(desk);
+  desk.ADRVAR = 0;
+  VISIBLE(desk, 0);
+}
+
+}  // namespace quarn
