@@ -373,7 +373,12 @@ Message IncludeObjectFile(Linker& ln, const std::string& path) {
   LineSource source;
   source.file = &reader;
   ln.readSegment = CurrentSegment(ln);
-  ReadModules(ln, source, false);
+  // A file without a module brings nothing in, and the map has no message for that: the program
+  // linked is not the one asked for, so the run must not end as if it were.
+  if (ReadModules(ln, source, false) == 0 && !ln.aborted) {
+    std::fprintf(stderr, "quarnbnd: %s: no object module in the file\n", path.c_str());
+    ++ln.emptyInputs;
+  }
   CloseText(reader);
   return Message::None;
 }

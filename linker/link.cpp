@@ -51,6 +51,8 @@ bool OpenLinkFiles(Linker& ln) {
   }
   ln.map = ln.mapOutput.stream;
   if (!OpenText(ln.controlFile, ln.controlName, error)) {
+    // The map's text stays as it always was; why the file could not be read is told apart.
+    std::fprintf(stderr, "quarnbnd: %s\n", IoErrorText(error).c_str());
     MapLine(ln, "");
     MapLine(ln, kLinkerBanner);
     MapLine(ln, "*****  CONTROL FILE NOT FOUND *****");
@@ -98,7 +100,18 @@ namespace {
 
 int Outcome(const Linker& ln) {
   if (ln.aborted) return kLinkAbnormal;
-  return ln.fatal ? kLinkFatal : kLinkCompleted;
+  return ln.fatal || ln.errorMessages > 0 || ln.emptyInputs > 0 ? kLinkFatal : kLinkCompleted;
+}
+
+// The map holds the reasons; a user who reads only the console must still learn that there are
+// some, and where.
+void SayWhatTheMapHolds(const Linker& ln) {
+  if (ln.errorMessages == 0 && ln.warningMessages == 0) return;
+  auto count = [](int number, const char* what) {
+    return std::to_string(number) + " " + what + (number == 1 ? "" : "s");
+  };
+  std::fprintf(stderr, "quarnbnd: %s, %s; see %s\n", count(ln.errorMessages, "error").c_str(),
+               count(ln.warningMessages, "warning").c_str(), ln.mapName.c_str());
 }
 
 // Pass 1 from the first page header to the summary; the control file and the map are open.
@@ -122,9 +135,10 @@ int LinkControlText(Linker& ln, std::string_view controlText, std::FILE* map) {
   return Outcome(ln);
 }
 
-int Link(Console& console, std::string_view commandTail) {
+int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagnostics) {
   Linker ln;
   ln.console = &console;
+  ln.editorDiagnostics = editorDiagnostics;
   // A name in the command tail that cannot be used ends the run before any file is touched.
   if (!PromptFileNames(ln, commandTail)) return 2;  // the three names are final
   if (OpenLinkFiles(ln)) {            // control, map and load file are open
@@ -133,6 +147,7 @@ int Link(Console& console, std::string_view commandTail) {
   }
   ReleasePass1(ln);
   CloseLinkFiles(ln);
+  SayWhatTheMapHolds(ln);
   return Outcome(ln);
 }
 

@@ -28,7 +28,8 @@ inline constexpr int kRecordColumns = 80;
 inline constexpr int kMaxSearchCycles = 10;
 inline constexpr int kMaxPlacements = 150;
 
-// Exit statuses of quarnbnd.
+// Exit statuses of quarnbnd: completed (warnings allowed); errors in the map, fatal or not;
+// abnormal termination or a file that could not be written.
 inline constexpr int kLinkCompleted = 0;
 inline constexpr int kLinkFatal = 1;
 inline constexpr int kLinkAbnormal = 2;
@@ -149,6 +150,7 @@ struct FreeBlock {
 struct LineSource {
   TextReader* file = nullptr;
   std::string_view memory;
+  std::uint32_t lineNumber = 0;  // of the line last read, so that a message can name it
 };
 bool NextSourceLine(LineSource& source, std::string_view& line);
 
@@ -162,6 +164,12 @@ struct Linker {
 
   // Messages and the run's outcome.
   int messageCount = 0;
+  int errorMessages = 0;    // numbered messages of the error class, fatal or not
+  int warningMessages = 0;
+  int emptyInputs = 0;      // included files that held no module
+  // Where messages also go in the compiler form "FILE:LINE: error: TEXT" for editors, the line
+  // being the control file's line that was read last; none when null.
+  std::FILE* editorDiagnostics = nullptr;
   int unresolvedCount = 0;
   bool fatal = false;
   bool aborted = false;       // AbortLink ran: everything unwinds to the driver
@@ -235,7 +243,7 @@ struct Linker {
 };
 
 // link.cpp: the driver.
-int Link(Console& console, std::string_view commandTail);
+int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagnostics = nullptr);
 bool PromptFileNames(Linker& ln, std::string_view commandTail);
 bool OpenLinkFiles(Linker& ln);
 void CloseLinkFiles(Linker& ln);
@@ -292,7 +300,7 @@ void EndOutputModules(Linker& ln);
 void ReadCommands(Linker& ln);
 
 // object_reader.cpp and libraries.cpp: object records, library search, sequential libraries.
-void ReadModules(Linker& ln, LineSource& source, bool inlineText);
+int ReadModules(Linker& ln, LineSource& source, bool inlineText);  // the modules read
 bool SearchMembers(Linker& ln, std::vector<std::string>& names, std::string_view label);
 void SearchLibraries(Linker& ln, const std::vector<Library>& list, int fromNode, bool repeat);
 void FindInSequential(Linker& ln, std::string_view path);

@@ -16,9 +16,11 @@ namespace {
 // status in hexadecimal first, or a second line of text.
 enum class Continuation : std::uint8_t { None, Name, Status, BeforeOverlay };
 
-// Warning: the run goes on. Fatal: pass 2 will not run. Abort: the line ends and the run with it.
-// Damaged: the line ends and the internal check follows, which ends the run.
-enum class Effect : std::uint8_t { Warning, Fatal, Abort, Damaged };
+// Warning: the run goes on. Error: the run goes on, but what it links is not what the control file
+// asked for (a module left out, an address space overflowed), so the exit status says so. Fatal:
+// pass 2 will not run. Abort: the line ends and the run with it. Damaged: the line ends and the
+// internal check follows, which ends the run.
+enum class Effect : std::uint8_t { Warning, Error, Fatal, Abort, Damaged };
 
 struct MessageRow {
   Message code;
@@ -56,21 +58,21 @@ constexpr MessageRow kMessages[] = {
     {Message::TaskNameDiffers, "TASK OR PHASE 0 IS ALREADY DEFINED", Continuation::None,
      Effect::Warning},
     {Message::AllocateWithoutPhase, "NO PHASE IS DEFINED", Continuation::None, Effect::Warning},
-    {Message::IncludeWithoutPhase, "NO PHASE IS DEFINED", Continuation::None, Effect::Warning},
+    {Message::IncludeWithoutPhase, "NO PHASE IS DEFINED", Continuation::None, Effect::Error},
     {Message::CommonOriginAlreadySet, "COMMON ORIGIN HAS ALREADY BEEN SET", Continuation::None,
      Effect::Warning},
     {Message::NoTaskPhase, "NO TASK PHASE IS DEFINED", Continuation::None, Effect::Warning},
     {Message::IncludeListError, "ERROR IN INCLUDE ARGUMENT LIST", Continuation::None,
-     Effect::Warning},
+     Effect::Error},
     {Message::NothingEstablished, "NO PROCEDURE, TASK, OR PHASE IS ESTABLISHED",
      Continuation::None, Effect::Warning},
     {Message::AddressSpaceOverflow, "ADDRESS SPACE HAS OVERFLOWED IN THIS MODULE",
-     Continuation::None, Effect::Warning},
+     Continuation::None, Effect::Error},
     {Message::TooManySymbols, kTooMany, Continuation::None, Effect::Abort},
     {Message::TooManySections, kTooMany, Continuation::None, Effect::Abort},
     {Message::TooManySegments, kTooMany, Continuation::None, Effect::Abort},
     {Message::TooManyRegions, kTooMany, Continuation::None, Effect::Abort},
-    {Message::UnrecognizedCommand, "UNRECOGNIZED COMMAND", Continuation::None, Effect::Warning},
+    {Message::UnrecognizedCommand, "UNRECOGNIZED COMMAND", Continuation::None, Effect::Error},
     {Message::PrematureEnd, "PREMATURE END OF CONTROL FILE", Continuation::None, Effect::Fatal},
     {Message::UnrecognizedFormat, "UNRECOGNIZED FORMAT", Continuation::None, Effect::Warning},
     {Message::FirstPhaseDefined, "FIRST PHASE HAS ALREADY BEEN DEFINED", Continuation::None,
@@ -80,16 +82,16 @@ constexpr MessageRow kMessages[] = {
     {Message::TooFewLinesPerPage, "MINIMUM NUMBER OF LINES PER PAGE IS 16", Continuation::None,
      Effect::Warning},
     {Message::ProgramTooLong, "PROGRAM LENGTH EXCEEDS >10000 BYTES", Continuation::None,
-     Effect::Warning},
+     Effect::Error},
     {Message::AlignmentRange, "ALIGNMENT VALUE MUST BE IN THE RANGE 0..15", Continuation::None,
      Effect::Warning},
     {Message::AutocallCycles, "INTERNAL LINKER ERROR IN AUTOCALL", Continuation::None,
-     Effect::Warning},
-    {Message::CantOpenFile, "CAN'T OPEN FILE", Continuation::Name, Effect::Warning},
-    {Message::CantIncludeMember, "CAN'T INCLUDE MEMBER", Continuation::Name, Effect::Warning},
+     Effect::Error},
+    {Message::CantOpenFile, "CAN'T OPEN FILE", Continuation::Name, Effect::Error},
+    {Message::CantIncludeMember, "CAN'T INCLUDE MEMBER", Continuation::Name, Effect::Error},
     {Message::OverwrittenSegments, "OVERWRITTEN SEGMENTS IN MODULE", Continuation::Name,
-     Effect::Warning},
-    {Message::FileStatus, "PC ERROR >", Continuation::Status, Effect::Warning},
+     Effect::Error},
+    {Message::FileStatus, "PC ERROR >", Continuation::Status, Effect::Error},
     {Message::CommonOriginUndefined, "COMMON ORIGIN WAS NOT DEFINED", Continuation::None,
      Effect::Damaged},
     {Message::DirectoryUnended, kDamaged, Continuation::None, Effect::Damaged},
@@ -142,8 +144,9 @@ void WriteMapRaw(Linker& ln, std::string_view text) {
 void FreeBlock::operator()(void* block) const { std::free(block); }
 
 bool NextSourceLine(LineSource& source, std::string_view& line) {
-  if (source.file != nullptr) return NextLine(*source.file, line);
-  return NextLineOf(source.memory, line);
+  bool read = source.file != nullptr ? NextLine(*source.file, line) : NextLineOf(source.memory, line);
+  if (read) ++source.lineNumber;
+  return read;
 }
 
 std::string Padded(std::string_view text, std::size_t width) {
@@ -229,9 +232,31 @@ void StartMessageLine(Linker& ln) {
   MapText(ln, " ---->");
 }
 
+// The message once more, for an editor: the control file's line that was being read, the class,
+// and the text with what the map adds to it.
+void ReportForEditor(Linker& ln, const MessageRow& row) {
+  std::string text(row.text);
+  if (row.continuation == Continuation::Name) text += " " + ln.messageName;
+  if (row.continuation == Continuation::Status) {
+    char status[16];
+    std::snprintf(status, sizeof status, "%02X", ln.fileStatus & 0xFFFF);
+    text += status;
+  }
+  if (row.continuation == Continuation::BeforeOverlay) text += " BEFORE OVERLAY";
+  std::fprintf(ln.editorDiagnostics, "%s:%u: %s: %s\n", ExistingPath(ln.controlName).c_str(),
+               static_cast<unsigned>(ln.control.lineNumber),
+               row.effect == Effect::Warning ? "warning" : "error", text.c_str());
+}
+
 void ReportMessage(Linker& ln, Message code) {
   if (ln.aborted) return;
   const MessageRow& row = RowFor(code);
+  if (row.effect == Effect::Warning) {
+    ++ln.warningMessages;
+  } else {
+    ++ln.errorMessages;
+  }
+  if (ln.editorDiagnostics != nullptr) ReportForEditor(ln, row);
   StartMessageLine(ln);
   MapText(ln, row.text);
   switch (row.continuation) {
@@ -262,6 +287,7 @@ void ReportMessage(Linker& ln, Message code) {
       ln.fatal = true;
       [[fallthrough]];
     case Effect::Warning:
+    case Effect::Error:
       MapText(ln, ".");
       MapNewLine(ln);
       return;

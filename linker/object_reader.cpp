@@ -674,12 +674,13 @@ ModuleEnd ReadOneModule(Linker& ln, RecordReader& reader) {
   }
 }
 
-void ReadModules(Linker& ln, LineSource& source, bool inlineText) {
+int ReadModules(Linker& ln, LineSource& source, bool inlineText) {
   RecordReader reader;
   reader.source = &source;
   reader.inlineText = inlineText;
-  while (!ln.aborted && ReadOneModule(ln, reader) == ModuleEnd::Read) {
-  }
+  int modules = 0;
+  while (!ln.aborted && ReadOneModule(ln, reader) == ModuleEnd::Read) ++modules;
+  return modules;
 }
 
 std::size_t StreamItemLength(std::string_view item) {

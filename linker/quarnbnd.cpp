@@ -5,8 +5,9 @@
 int main(int argc, char** argv) {
   const quarn::ProgramInfo info{
       "quarnbnd",
-      "quarnbnd [control [map [load]]]\n"
+      "quarnbnd [--diagnostics=gnu] [control [map [load]]]\n"
       "Links the object modules a control file names into a load file, and writes a link map.\n"
+      "--diagnostics=gnu (first) also writes each map message as FILE:LINE: error: TEXT on stderr.\n"
       "Names are separated by blanks or commas; a \";\" after a name gives it to the remaining\n"
       "files. Names left out are asked for. Default extensions: control file .CTL, map .MAP,\n"
       "load file .LOD; NUL is no file.\n"
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
   if (std::optional<int> answered = quarn::AnswerStandardOption(info, argc, argv))
     return quarn::FinishProgram(info, *answered);
   quarn::Console console = quarn::StandardConsole();
-  return quarn::FinishProgram(info, quarn::Link(console, quarn::CommandTail(argc, argv)));
+  std::FILE* editorDiagnostics = quarn::TakeEditorDiagnosticsOption(argc, argv) ? stderr : nullptr;
+  return quarn::FinishProgram(info, quarn::Link(console, quarn::CommandTail(argc, argv), editorDiagnostics));
 }

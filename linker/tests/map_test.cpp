@@ -149,7 +149,7 @@ struct ProgramRun {
 
 ProgramRun RunLinker(const std::string& arguments, const std::string& input = "") {
   std::string command = "printf '" + input + "' | SOURCE_DATE_EPOCH=0 " QUARN_BINARY_DIR
-                        "/linker/quarnbnd " + arguments + " > console.txt 2>&1";
+                        "/linker/quarnbnd " + arguments + " > console.txt 2>errors.txt";
   int raw = std::system(command.c_str());
   ProgramRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -228,6 +228,7 @@ TEST_F(LinkerMap, AMissingControlFileEndsTheRunAbnormally) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(folder.Read("console.txt"),
             "PC/Kavrillon Family Linker v2.2 84.121  \n**** ABNORMAL LINKER TERMINATION \n");
+  EXPECT_EQ(folder.Read("errors.txt"), "quarnbnd: ABSENT.CTL: No such file or directory\n");
   EXPECT_EQ(folder.Read("out.map"),
             "\nPC/Kavrillon Family Linker v2.2 84.121  \n*****  CONTROL FILE NOT FOUND *****\n"
             "\n\n**** ABNORMAL LINKER TERMINATION \n");
@@ -241,10 +242,32 @@ TEST_F(LinkerMap, AFatalRunEndsWithTheFatalLineAndStatusOne) {
   EXPECT_EQ(folder.Read("console.txt"),
             "PC/Kavrillon Family Linker v2.2 84.121  \nControl File [NUL.CTL]: x\n"
             "Map File [X.MAP]: \nLoad File [X.LOD]: \n");
+  EXPECT_EQ(folder.Read("errors.txt"), "quarnbnd: 1 error, 0 warnings; see X.MAP\n");
   EXPECT_EQ(folder.Read("x.map"),
             Header(1) + "COMMAND LIST\n\nTASK T\n1 ---->PREMATURE END OF CONTROL FILE.\n"
                         "**** FATAL ERRORS - LINKER CANNOT PRODUCE AN OBJECT MODULE");
   EXPECT_EQ(folder.Read("x.lod"), "");
+}
+
+// The map says why a link went wrong; the exit status and one line on standard error say that it
+// did, and the editor form names the control file's line.
+TEST_F(LinkerMap, ErrorsInTheMapAreCountedInTheExitStatus) {
+  ScratchFolder folder;
+  folder.Write("prog.ctl", "TASK T\nINCLUDE absent.mpo\nPHASE\nINCLUDE empty.mpo\nEND\n");
+  folder.Write("empty.mpo", "");
+  ProgramRun run = RunLinker("--diagnostics=gnu prog\\;");
+  EXPECT_EQ(run.status, 1);
+  std::string errors = folder.Read("errors.txt");
+  EXPECT_EQ(errors,
+            "prog.ctl:2: error: PC ERROR >27\n"
+            "prog.ctl:2: error: CAN'T OPEN FILE absent.mpo\n"
+            "prog.ctl:3: warning: PHASE LEVEL EXPECTED\n"
+            "quarnbnd: empty.mpo: no object module in the file\n"
+            "quarnbnd: 2 errors, 1 warning; see PROG.MAP\n");
+  folder.Write("clean.ctl", "TASK T\nEND\n");
+  run = RunLinker("clean\\;");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.Read("errors.txt"), "");
 }
 
 TEST_F(LinkerMap, NoOutputTakesTheControlFilesPlace) {
