@@ -2,6 +2,8 @@
 // the messages for damaged input.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <fstream>
 #include <sstream>
 
@@ -257,7 +259,20 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"no header", Module("H", {"A0000B0000"}),
                    {"1 ---->UNEXPECTED TAG CHR(0041) = 'A'",
                     Padded80(Record("A0000B0000", "H", 1).substr(0, 80)), "!",
-                    "2 ---->FATAL ERROR DETECTED -- * LINKER ABORTING *"}}));
+                    "2 ---->FATAL ERROR DETECTED -- * LINKER ABORTING *"}}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) {
+      std::string name;
+      bool upper = true;
+      for (char c : std::string_view(info.param.what)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+          upper = true;
+          continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
+      }
+      return name;
+    });
 
 TEST(LinkerDamageChecks, AWrongChecksumIsAccepted) {
   ScratchFolder folder;
