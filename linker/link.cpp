@@ -72,6 +72,7 @@ bool OpenLinkFiles(Linker& ln) {
     AbortLink(ln);
     return false;
   }
+  ln.load = ln.loadOutput.stream;
   return true;
 }
 
@@ -123,13 +124,20 @@ void RunPass1(Linker& ln) {
   EndPass1(ln);                  // every section, common and symbol has its address
 }
 
+void RunPasses(Linker& ln) {
+  RunPass1(ln);                  // the map down to its summary; the streams are complete
+  if (ln.aborted || ln.fatal) return;
+  RunPass2(ln);                  // the load file, and the map's record counts and completion
+}
+
 }  // namespace
 
-int LinkControlText(Linker& ln, std::string_view controlText, std::FILE* map) {
+int LinkControlText(Linker& ln, std::string_view controlText, std::FILE* map, std::FILE* load) {
   ln.control.file = nullptr;
   ln.control.memory = controlText;
   ln.map = map;
-  RunPass1(ln);
+  ln.load = load;
+  RunPasses(ln);
   if (ln.map != nullptr) std::fwrite(ln.mapLine.data(), 1, ln.mapLine.size(), ln.map);
   ln.mapLine.clear();
   return Outcome(ln);
@@ -142,8 +150,7 @@ int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagno
   // A name in the command tail that cannot be used ends the run before any file is touched.
   if (!PromptFileNames(ln, commandTail)) return 2;  // the three names are final
   if (OpenLinkFiles(ln)) {            // control, map and load file are open
-    RunPass1(ln);
-    // Pass 2 writes the load file from the streams; until it runs, the load file stays empty.
+    RunPasses(ln);
   }
   ReleasePass1(ln);
   CloseLinkFiles(ln);

@@ -160,6 +160,7 @@ struct Linker {
   TextReader controlFile;
   LineSource control;
   std::FILE* map = nullptr;
+  std::FILE* load = nullptr;   // the load file pass 2 writes
   OutputFile mapOutput, loadOutput;
 
   // Messages and the run's outcome.
@@ -313,7 +314,12 @@ void CompleteEntryPoint(Linker& ln);
 void WriteLinkMap(Linker& ln);
 void WriteSummary(Linker& ln);
 
-// A pass 1 run over a control file held in memory, with the map going to `map`; for tests and fuzzing.
-int LinkControlText(Linker& ln, std::string_view controlText, std::FILE* map);
+// relocate.cpp: pass 2, the load file.
+void RunPass2(Linker& ln);
+
+// A run over a control file held in memory, with the map going to `map`; for tests, benchmarks and
+// fuzzing. Pass 2 runs when a load file is given.
+int LinkControlText(Linker& ln, std::string_view controlText, std::FILE* map,
+                    std::FILE* load = nullptr);
 
 }  // namespace quarn

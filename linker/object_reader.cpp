@@ -206,7 +206,7 @@ void StartModule(Linker& ln, ModuleState& m, char tag, std::uint16_t length, con
   }
   m.toData = false;
   m.targetSection = m.programSection;
-  Put(ln, m, Item(m.extended ? (m.named ? 'K' : '^') : '0', {size}));
+  Put(ln, m, Item(m.extended ? (m.named ? 'K' : '^') : '0', {size, m.origin}));
   if (!m.extended && ln.symbolRecords && m.named) Put(ln, m, Item('I', {m.origin}).Text(name));
 }
 
@@ -546,9 +546,9 @@ struct TagRow {
 constexpr TagRow kTagRows[] = {
     {'F', "", EndOfRecord, false, 0},
     {':', "", EndOfModule, false, 0},
-    {'0', "", nullptr, false, 3},
-    {'K', "", nullptr, false, 3},
-    {'^', "", nullptr, false, 3},
+    {'0', "", nullptr, false, 5},
+    {'K', "", nullptr, false, 5},
+    {'^', "", nullptr, false, 5},
     {'1', "w", EntryAddress, false, 0},
     {'2', "w", EntryAddress, false, 0},
     {'3', "wn", Reference, false, 5},

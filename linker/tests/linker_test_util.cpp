@@ -57,6 +57,48 @@ std::string RunControl(Linker& ln, std::string_view control) {
   return text;
 }
 
+namespace {
+
+struct MemoryFile {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  std::string Take() {
+    std::fclose(stream);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+  }
+};
+
+}  // namespace
+
+LinkOutput RunLink(Linker& ln, std::string_view control) {
+  MemoryFile map, load;
+  LinkOutput output;
+  output.status = LinkControlText(ln, control, map.stream, load.stream);
+  output.map = map.Take();
+  output.load = load.Take();
+  return output;
+}
+
+std::string LoadEndRecord(std::string_view name, int sequence) {
+  std::string end(80, ' ');
+  end[0] = ':';
+  end.replace(6, name.size(), name);
+  end.replace(17, 8, "01/01/70");
+  end.replace(27, 8, "00:00:00");
+  end.replace(39, 6, "QVORDE");
+  end.replace(50, 4, "v2.1");
+  end.replace(57, 6, "84.121");
+  std::string columns(name);
+  columns.resize(8, ' ');
+  std::string number = std::to_string(sequence);
+  columns.replace(8 - number.size(), number.size(), number);
+  end.replace(72, 8, columns);
+  return end + "\n";
+}
+
 std::string WithoutFirstHeader(const std::string& map) {
   std::size_t end = map.find('\n');
   return end == std::string::npos ? map : map.substr(end + 1);

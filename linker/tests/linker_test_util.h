@@ -22,6 +22,16 @@ std::string Module(std::string_view identifier, const std::vector<std::string>& 
 // Runs pass 1 on a control text in the current folder; returns the map.
 std::string RunControl(Linker& ln, std::string_view control);
 
+// Both passes on a control text in the current folder: the map, the load file and the outcome.
+struct LinkOutput {
+  std::string map, load;
+  int status = 0;
+};
+LinkOutput RunLink(Linker& ln, std::string_view control);
+
+// The end record of a load-file module linked at the start of the epoch.
+std::string LoadEndRecord(std::string_view name, int sequence);
+
 // The map after its header line: what the tests compare, free of the date.
 std::string WithoutFirstHeader(const std::string& map);
 

@@ -166,7 +166,11 @@ TEST_F(LinkerMap, TheProgramWritesTheWholeMap) {
   ProgramRun run = RunLinker("prog\\;");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(folder.Read("console.txt"), "PC/Kavrillon Family Linker v2.2 84.121  \n");
-  EXPECT_EQ(folder.Read("prog.lod"), "");
+  // MAIN's words, the entry at the end of its chain, its data at 5, then SUB, which the library
+  // search brought in after MAIN's chains had closed, at 3.
+  EXPECT_EQ(folder.Read("prog.lod"),
+            Record("K0007DEMO    A0000B1234C0003B000020001A0005B0001B0002A0003B0001", "DEMO", 1) +
+                Record("B0002", "DEMO", 2) + LoadEndRecord("DEMO", 3));
   std::string dates = "   12-20-26   10:20:30   ASMQUA";
   std::string expected =
       Header(1) +
@@ -218,7 +222,12 @@ TEST_F(LinkerMap, TheProgramWritesTheWholeMap) {
       "LENGTH OF REGION FOR TASK             = 0007\n"
       "\n"
       "NUMBER OF UNRESOLVED REFERENCES       =    1\n"
-      "\n";
+      "\n"
+      "NUMBER OF RECORDS FOR MODULE DEMO     =    3\n"
+      "\n"
+      "TOTAL CARDS PRINTED                   =    3\n"
+      "\n"
+      "**** LINKING COMPLETED    01/01/70  00:00:00\n";
   EXPECT_EQ(folder.Read("prog.map"), expected);
 }
 
