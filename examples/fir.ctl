@@ -1,0 +1,5 @@
+TASK FIR
+PROGRAM >0
+DATA >40
+INCLUDE fir.mpo
+END

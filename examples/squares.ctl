@@ -1,0 +1,4 @@
+TASK SQUARES
+PROGRAM >100
+INCLUDE squares.mpo,square.mpo
+END
