@@ -5,6 +5,9 @@
 # differs fails the run. Prints what each example computed.
 #   run_examples.sh BIN [WORK]   BIN holds assembler/, linker/ and simulator/; WORK is kept.
 set -eu
+# A fixed clock, so that the load file and map of an example can be compared with expected files.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-0}
+export SOURCE_DATE_EPOCH
 bin=$1
 examples=$(cd "$(dirname "$0")" && pwd)
 if [ $# -ge 2 ]; then
@@ -45,6 +48,14 @@ run() {
     echo "example $name: no load file"
     exit 1
   fi
+  for output in lod map; do
+    expected="$examples/expected/$name.$output"
+    if [ -f "$expected" ] && [ "$SOURCE_DATE_EPOCH" = 0 ] && ! cmp -s "$expected" "$name.$output"; then
+      diff "$expected" "$name.$output" || true
+      echo "example $name: $name.$output differs from the expected file"
+      exit 1
+    fi
+  done
   # A program linked wrong may never reach its end; the time limit keeps the run from hanging.
   printf '0\nL\n%s.LOD\nR\nRAMH\n0\nQ\n' "$name" |
     timeout 20 "$bin/simulator/quarnemu" > "$name.out" || true
