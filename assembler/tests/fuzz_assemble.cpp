@@ -1,22 +1,19 @@
-// Fuzz target: any bytes as the source of a whole assembly, with a listing and an object file.
-#include <stdlib.h>
-#include <unistd.h>
-
+// Fuzz target: any bytes as the source of a whole assembly, with a listing and an object file. The
+// input may carry further files ("@@ NAME" lines) that its COPY and MLIB lines reach; every input
+// starts in an empty folder, so none sees what an earlier one left.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "assembler/assembler.h"
+#include "platform/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::string folder = [] {
-    char name[] = "/tmp/quarnmac-fuzz-XXXXXX";
-    return std::string(mkdtemp(name) ? name : "/tmp");
-  }();
-  if (chdir(folder.c_str()) != 0) return 0;
-  if (std::FILE* source = std::fopen("fuzz.asm", "wb")) {
-    std::fwrite(data, 1, size, source);
-    std::fclose(source);
+  quarn::fuzzing::EnterEmptyFolder("quarnmac-fuzz");
+  std::string source = quarn::fuzzing::LayOutFiles(data, size);
+  if (std::FILE* file = std::fopen("fuzz.asm", "wb")) {
+    std::fwrite(source.data(), 1, source.size(), file);
+    std::fclose(file);
   }
   quarn::Assembler as;
   as.console.in = std::fopen("/dev/null", "r");

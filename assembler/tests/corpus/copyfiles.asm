@@ -1,0 +1,19 @@
+ IDT NEST
+ COPY inc.asm
+ COPY lib/second.asm
+ MLIB 'mac/'
+ ADDTWO
+ END
+@@ inc.asm
+ NOP
+ COPY deeper.asm
+ DATA 1
+@@ deeper.asm
+ LACK 5
+ COPY inc.asm
+@@ lib/second.asm
+L1 B L1
+@@ mac/ADDTWO
+$MACRO ADDTWO
+ ADD 2
+$END
