@@ -3,6 +3,8 @@
 #include "platform/graphics_window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -63,6 +65,32 @@ void TakeEvent(GraphicsWindow& window, const SDL_Event& event) {
   }
 }
 
+// The display libraries tell their troubles on standard error, which is the terminal that the text
+// screen is drawn on; a stray line there would tear the screen. While they start, that goes to the
+// null device, and the reason reaches the user as the graphics result instead.
+struct QuietStandardError {
+  int saved = -1;
+};
+
+QuietStandardError SilenceStandardError() {
+  QuietStandardError quiet{dup(STDERR_FILENO)};
+  const int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  return quiet;
+}
+
+void RestoreStandardError(QuietStandardError& quiet) {
+  if (quiet.saved < 0) return;
+  dup2(quiet.saved, STDERR_FILENO);
+  close(quiet.saved);
+  quiet.saved = -1;
+}
+
+GraphicsResult OpenQuietly(GraphicsWindow& window);
+
 }  // namespace
 
 std::string_view GraphicsErrorText(GraphicsResult result) {
@@ -76,7 +104,29 @@ std::string_view GraphicsErrorText(GraphicsResult result) {
 
 GraphicsResult OpenGraphicsWindow(GraphicsWindow& window) {
   if (window.open) return GraphicsResult::kOk;
+  QuietStandardError quiet = SilenceStandardError();
+  const GraphicsResult result = OpenQuietly(window);
+  RestoreStandardError(quiet);
+  return result;
+}
+
+namespace {
+
+// SDL falls back to drivers that draw into memory when it finds no display. A window there is
+// seen by nobody and gets no keys, so such a driver counts as no display unless it was asked for
+// by name (as the tests do).
+bool NobodySees(const char* driver) {
+  if (driver == nullptr) return true;
+  const std::string_view name = driver;
+  return (name == "offscreen" || name == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr;
+}
+
+GraphicsResult OpenQuietly(GraphicsWindow& window) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return GraphicsResult::kNoDisplay;
+  if (NobodySees(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return GraphicsResult::kNoDisplay;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // keep the pixels square and sharp
   const int scale = WindowScale();
   window.window = SDL_CreateWindow("quarndsk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -97,6 +147,8 @@ GraphicsResult OpenGraphicsWindow(GraphicsWindow& window) {
   window.open = true;
   return GraphicsResult::kOk;
 }
+
+}  // namespace
 
 void CloseGraphicsWindow(GraphicsWindow& window) {
   if (!window.open) return;

@@ -180,5 +180,16 @@ TEST(GraphicsWindowTest, WithoutADisplayOpeningFailsWithItsText) {
   unsetenv("SDL_VIDEODRIVER");
 }
 
+// Left to itself SDL falls back to a driver that draws into memory, where nobody would see the
+// window or type into it: that counts as no display.
+TEST(GraphicsWindowTest, AWindowNobodyCouldSeeIsNoDisplay) {
+  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr)
+    GTEST_SKIP() << "a display is attached";
+  unsetenv("SDL_VIDEODRIVER");
+  GraphicsWindow window;
+  EXPECT_EQ(OpenGraphicsWindow(window), GraphicsResult::kNoDisplay);
+  EXPECT_FALSE(window.open);
+}
+
 }  // namespace
 }  // namespace quarn
