@@ -1,6 +1,7 @@
 // The memory view, the home screen's scrolling and the Memory menu's Edit, Load and Save.
 #include "desk_fixture.h"
 #include "platform/tests/scratch_folder.h"
+#include "workbench/file_questions.h"
 #include "workbench/frame.h"
 #include "workbench/memory_editor.h"
 #include "workbench/memory_view.h"
@@ -258,6 +259,18 @@ TEST_F(LoadSaveTest, SaveThatCannotCreateItsFileSaysSo) {
   Keys("no/such/dir.dat\r\r\r");
   SaveMemory(desk);
   EXPECT_EQ(Row(21, 2, 25), " Error file name or type");
+  EXPECT_EQ(desk.beeps, 1);
+}
+
+TEST_F(MemoryTest, FreeSpaceShowsEightHexDigitsAndDiskFullItsTwoLines) {
+  TEXTWIN(desk, 2, 20, 25, 22);
+  EXPECT_GE(ShowFreeOnDisk(desk), 0);
+  const std::string shown = Row(21, 3, 25);
+  EXPECT_EQ(shown.substr(0, 15), "Free on disk : ");
+  EXPECT_EQ(shown.substr(15).find_first_not_of("0123456789ABCDEF"), std::string::npos) << shown;
+  ReportDiskFull(desk);
+  EXPECT_EQ(Row(20, 2, 25), std::string(24, ' '));
+  EXPECT_EQ(Row(21, 2, 25), "          Disk full     ");
   EXPECT_EQ(desk.beeps, 1);
 }
 
