@@ -49,7 +49,8 @@ std::string GeneratedModule(int lines, int labelEvery) {
   return source;
 }
 
-// Runs the assembler on `source` in a scratch folder once per iteration; false when it failed.
+// Runs the assembler on `source` in a scratch folder once per iteration; a run that does not
+// end cleanly fails the benchmark.
 void AssembleInScratchFolder(benchmark::State& state, const std::string& source) {
   char folder[] = "/tmp/quarnmac-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
@@ -84,7 +85,7 @@ void AssembleGeneratedModule(benchmark::State& state) {
 
 void BigModuleThenOneLine(benchmark::State& state) {
   auto lines = static_cast<int>(state.range(0));
-  // Every line a label: the summary then carries as many symbols as the module has lines.
+  // Every statement has a label: the summary carries nearly as many symbols as the module has lines.
   AssembleInScratchFolder(state, GeneratedModule(lines, 1) + " END\n");
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
