@@ -302,7 +302,7 @@ void StartModuleMacros(Assembler& as) {
   macros.opcodesRedefined = macros.macrosRedefined = false;
   macros.symbolStringBytes = 0;
   as.module.libraries.clear();
-  if (as.pass == Pass::Two) {
+  if (IsPass2(as)) {
     // A module kept whole from pass 1 replays its macros from the same start: only what a
     // symbol was created as outlives the pass.
     SymbolTable& table = as.module.symbols;
@@ -315,7 +315,7 @@ void StartModuleMacros(Assembler& as) {
   if (macros.store == nullptr) return;
   // Pass 1 makes the store anew for each module; pass 2 writes the same records over it again.
   std::fflush(macros.store);
-  if (as.pass == Pass::One && ftruncate(fileno(macros.store), 0) != 0) {
+  if (!IsPass2(as) && ftruncate(fileno(macros.store), 0) != 0) {
     WriteLine(as.console, IoErrorText(SystemError("$NLIB.DAT")));
     as.fatal = true;
   }
