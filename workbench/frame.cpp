@@ -38,7 +38,8 @@ void TEXTWIN(Desk& desk, int x1, int y1, int x2, int y2) {
   ClearWindow(desk.screen);
 }
 
-std::string_view BannerText() { return "QUARN development kit 1.0 - workbench quarndsk"; }
+// The version is the project's own, given by the build.
+std::string_view BannerText() { return "QUARN development kit " QUARN_VERSION " - workbench quarndsk"; }
 
 void RAMKA(Desk& desk) {
   TEXTWIN(desk, 1, 1, 80, 25);

@@ -13,7 +13,7 @@ import pexpect
 import pyte
 
 QUARNDSK = os.path.abspath(sys.argv.pop(1))
-BANNER = "QUARN development kit 1.0 - workbench quarndsk"
+BANNER = "QUARN development kit 1.0.0 - workbench quarndsk"
 # The keys as a terminal in keypad mode sends them.
 UP, DOWN, PGDN, ENTER, ESC = "\x1bOA", "\x1bOB", "\x1b[6~", "\r", "\x1b"
 
@@ -58,10 +58,11 @@ MEMORY_ITEMS = ["Edit   ", "Load   ", "Save   ", "Graph  ", "Run    ", "Debug  "
 
 
 class Workbench:
-    def __init__(self, rows=25, columns=80, folder=None, wrapper=None):
+    def __init__(self, folder, rows=25, columns=80, wrapper=None):
         self.screen = pyte.Screen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
-        self.folder = folder or tempfile.mkdtemp()
+        self.folder = folder
+        self.output = b""
         env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin",
                "ASAN_OPTIONS": "detect_leaks=0"}
         command = wrapper or [QUARNDSK]
@@ -72,7 +73,9 @@ class Workbench:
         end = time.time() + seconds
         while time.time() < end:
             try:
-                self.stream.feed(self.child.read_nonblocking(65536, timeout=0.05))
+                data = self.child.read_nonblocking(65536, timeout=0.05)
+                self.output += data
+                self.stream.feed(data)
             except pexpect.TIMEOUT:
                 pass
             except pexpect.EOF:
@@ -110,9 +113,19 @@ def keys_of(text):
     return list(text)
 
 
+def read_text(folder, name):
+    with open(os.path.join(folder, name)) as file:
+        return file.read()
+
+
 class TerminalTest(unittest.TestCase):
-    def start(self, **options):
-        desk = Workbench(**options)
+    def scratch(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        return folder.name
+
+    def start(self, folder=None, **options):
+        desk = Workbench(folder or self.scratch(), **options)
         self.addCleanup(lambda: desk.child.close(force=True))
         self.assertTrue(desk.settle_until(lambda: BANNER in desk.lines()[-1]), desk.lines())
         return desk
@@ -158,7 +171,7 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(desk.screen.cursor.hidden)
 
     def test_a_board_program_interrupts_and_its_time_is_shown(self):
-        folder = tempfile.mkdtemp()
+        folder = self.scratch()
         # LARK AR0,255; BANZ $; OUT to port 7; B $: about 515 cycles of 200 ns.
         words = [0x70FF, 0xF400, 0x0001, 0x4F00, 0xF900, 0x0004]
         with open(os.path.join(folder, "prog.dat"), "wb") as image:
@@ -170,12 +183,18 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(desk.lines()[20][:29], "║ Time :  1.0E+0002 mksec   ║")
         self.assertEqual(desk.lines()[1][29:], "  70FF  F400  0001  4F00  F900  0004  0000  0000  ║")
 
+    def test_a_failed_load_rings_the_bell_and_says_why(self):
+        desk = self.start()
+        desk.send([ENTER, DOWN, DOWN, ENTER, DOWN, ENTER] + keys_of("none.dat\r\r"))
+        self.assertTrue(desk.settle_until(lambda: b"\x07" in desk.output), desk.lines())
+        self.assertEqual(desk.lines()[20][:29], "║ Error name or type file   ║")
+
     def test_a_terminal_of_24_rows_leaves_out_row_24(self):
         desk = self.start(rows=24)
         self.assertEqual(desk.lines(), home_screen(0)[:23] + [home_screen(0)[24]])
 
     def test_a_terminal_too_small_gets_one_line_and_status_1(self):
-        desk = Workbench(rows=24, columns=79)
+        desk = Workbench(self.scratch(), rows=24, columns=79)
         child = desk.finish()
         self.assertEqual(child.exitstatus, 1)
         self.assertIn("needs a terminal of at least 80 columns and 24 rows", desk.lines()[0])
@@ -191,30 +210,31 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(desk.settle_until(lambda: desk.lines() == home_screen(0)), desk.lines())
 
     def modes_around(self, ending):
-        folder = tempfile.mkdtemp()
+        folder = self.scratch()
         script = 'stty -g > before; echo $$ > shell; "$0"; echo $? > status; stty -g > after'
-        desk = Workbench(folder=folder, wrapper=["/bin/sh", "-c", script, QUARNDSK])
+        desk = Workbench(folder, wrapper=["/bin/sh", "-c", script, QUARNDSK])
         self.addCleanup(lambda: desk.child.close(force=True))
         self.assertTrue(desk.settle_until(lambda: BANNER in desk.lines()[-1]), desk.lines())
         ending(desk, folder)
         desk.finish()
-        read = lambda name: open(os.path.join(folder, name)).read()
-        self.assertEqual(read("before"), read("after"))
-        return read("status").strip(), desk
+        self.assertEqual(read_text(folder, "before"), read_text(folder, "after"))
+        return read_text(folder, "status").strip(), desk
 
     def test_quit_gives_the_terminal_back_with_status_0(self):
         status, desk = self.modes_around(lambda desk, folder: desk.send([ENTER, PGDN, ENTER]))
         self.assertEqual(status, "0")
         self.assertFalse(desk.screen.cursor.hidden)
 
-    def test_sigterm_gives_the_terminal_back(self):
-        def terminate(desk, folder):
-            shell = open(os.path.join(folder, "shell")).read().strip()
-            children = open("/proc/%s/task/%s/children" % (shell, shell)).read().split()
-            os.kill(int(children[0]), signal.SIGTERM)
-        status, desk = self.modes_around(terminate)
-        self.assertEqual(status, str(128 + signal.SIGTERM))
-        self.assertFalse(desk.screen.cursor.hidden)
+    def test_ending_signals_give_the_terminal_back(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGSEGV):
+            with self.subTest(signal=signal.Signals(number).name):
+                def send(desk, folder):
+                    shell = read_text(folder, "shell").strip()
+                    children = read_text("/proc/%s/task/%s" % (shell, shell), "children").split()
+                    os.kill(int(children[0]), number)
+                status, desk = self.modes_around(send)
+                self.assertEqual(status, str(128 + number))
+                self.assertFalse(desk.screen.cursor.hidden)
 
 
 if __name__ == "__main__":
