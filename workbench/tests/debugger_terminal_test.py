@@ -5,7 +5,6 @@ of terminal_test.py."""
 import os
 import shutil
 import sys
-import tempfile
 import unittest
 
 MONITOR = os.path.abspath(sys.argv.pop(2))
@@ -36,11 +35,12 @@ def debugger_screen(status="1EFC", flags="0" * 5):
 
 class DebuggerTerminalTest(unittest.TestCase):
     # The harness's start-up and screen comparison, without running its own tests a second time.
+    scratch = harness.TerminalTest.scratch
     start = harness.TerminalTest.start
     assertScreen = harness.TerminalTest.assertScreen
 
     def with_monitor(self):
-        folder = tempfile.mkdtemp()
+        folder = self.scratch()
         shutil.copy(MONITOR, os.path.join(folder, "kordinwb.dat"))
         return self.start(folder=folder)
 
