@@ -1,5 +1,5 @@
 // Links a generated program: modules in object files that call each other and a library that the
-// autocall searches. Reports object records read per second, for a growing number of modules, so
+// autocall searches, writing the full map and the load file. Reports object records read per second, for a growing number of modules, so
 // that the cost can be seen to grow with the records.
 #include <benchmark/benchmark.h>
 
@@ -90,7 +90,8 @@ Program Generate(int modules, NameMaker Name) {
   std::filesystem::create_directories(program.folder + "/lib");
   int libraryModules = modules / kLibraryShare;
   int fileModules = modules - libraryModules;
-  program.control = "LIBRARY lib/\nTASK BENCH\n";
+  // Placed at absolute origins, as a program for the simulator is.
+  program.control = "LIBRARY lib/\nTASK BENCH\nPROGRAM >0\nDATA >C000\n";
   std::string file;
   int fileNumber = 0;
   std::string includes;
@@ -128,9 +129,12 @@ void LinkProgram(benchmark::State& state, NameMaker names) {
   std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(program.folder);
   for (auto _ : state) {
+    // Both passes: the full map and the load file, each written out.
     std::FILE* map = std::fopen("/dev/null", "w");
+    std::FILE* load = std::fopen("/dev/null", "w");
     quarn::Linker ln;
-    quarn::LinkControlText(ln, program.control, map);
+    quarn::LinkControlText(ln, program.control, map, load);
+    std::fclose(load);
     std::fclose(map);
     if (ln.messageCount != 0 || ln.aborted) {
       state.SkipWithError("the generated program did not link");
@@ -139,7 +143,7 @@ void LinkProgram(benchmark::State& state, NameMaker names) {
     benchmark::DoNotOptimize(ln.values);
   }
   std::filesystem::current_path(previous);
-  std::filesystem::remove_all(program.folder);
+  if (std::getenv("QUARN_BENCH_KEEP") == nullptr) std::filesystem::remove_all(program.folder);
   state.SetItemsProcessed(state.iterations() * program.records);
   state.counters["records"] = static_cast<double>(program.records);
 }

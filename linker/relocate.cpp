@@ -6,6 +6,7 @@
 // per program word, so that a load address is only needed where the words stop following each
 // other. Text modules count two locations per word and one per byte; their words are collected in
 // an image first, because a reference chain runs backwards through words already read.
+#include <cstring>
 #include <vector>
 
 #include "linker/link.h"
@@ -78,9 +79,23 @@ void Put(Pass2& p2, char c) {
   if (!p2.compressed) p2.checksum = static_cast<std::uint16_t>(p2.checksum - static_cast<unsigned char>(c));
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Every word of the load file passes through here: digits straight into the record.
 void PutHex(Pass2& p2, unsigned value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) Put(p2, kDigits[(value >> shift) & 0xF]);
+  if (p2.column + digits - 1 > kRecordColumns) {
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) Put(p2, kHexDigits[(value >> shift) & 0xF]);
+    return;
+  }
+  char* at = p2.record.data() + p2.column - 1;
+  unsigned sum = 0;
+  for (int i = 0, shift = (digits - 1) * 4; i < digits; ++i, shift -= 4) {
+    char digit = kHexDigits[(value >> shift) & 0xF];
+    at[i] = digit;
+    sum += static_cast<unsigned char>(digit);
+  }
+  p2.column += digits;
+  p2.checksum = static_cast<std::uint16_t>(p2.checksum - sum);
 }
 
 void PutText(Pass2& p2, std::string_view text) {
@@ -89,16 +104,19 @@ void PutText(Pass2& p2, std::string_view text) {
 
 // Columns 73 to 80 of the text form: the module's name with the record number over its right end.
 void Identify(Pass2& p2, std::string& record, int number) {
-  std::string digits = std::to_string(number);
-  std::string columns = p2.moduleName;
-  columns.replace(8 - std::min<std::size_t>(digits.size(), 8), std::min<std::size_t>(digits.size(), 8),
-                  digits.substr(digits.size() - std::min<std::size_t>(digits.size(), 8)));
-  record.replace(72, 8, columns);
+  std::memcpy(record.data() + 72, p2.moduleName.data(), 8);
+  // The number's digits from column 80 leftwards, as many as it has (eight at the most).
+  for (int column = 79; column >= 72; --column) {
+    record[column] = static_cast<char>('0' + number % 10);
+    number /= 10;
+    if (number == 0) break;
+  }
 }
 
-void WriteRecord(Pass2& p2, const std::string& record) {
+void WriteRecord(Pass2& p2, std::string& record) {
+  record.push_back('\n');
   std::fwrite(record.data(), 1, record.size(), p2.load);
-  std::fputc('\n', p2.load);
+  record.pop_back();
 }
 
 // "F" at the column, blanks after it, the identification columns, and the record goes out.

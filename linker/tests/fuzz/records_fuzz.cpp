@@ -1,5 +1,7 @@
 // Any bytes as an object file, read three ways: included, as a sequential library, and inline in
-// the control file. Damaged records must end in the linker's messages, never in a crash.
+// the control file; a module that links goes on through pass 2, placed at absolute origins and not,
+// in the text and the compressed form. Damaged records must end in the linker's messages, never in
+// a crash.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -25,8 +27,10 @@ void EnterScratchFolder() {
 
 void LinkOnce(const std::string& control) {
   std::FILE* map = std::fopen("/dev/null", "w");
+  std::FILE* load = std::fopen("/dev/null", "w");
   quarn::Linker ln;
-  quarn::LinkControlText(ln, control, map);
+  quarn::LinkControlText(ln, control, map, load);
+  std::fclose(load);
   std::fclose(map);
 }
 
@@ -40,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out << records;
   }
   LinkOnce("LIBRARY lib_\nTASK T\nINCLUDE in.mpo\nEND\n");
+  LinkOnce("FORMAT COMPRESSED\nTASK T\nPROGRAM >100\nDATA >400\nCOMMON >20\nINCLUDE in.mpo\nEND\n");
   LinkOnce("TASK T\nINCLUDE\n" + std::string(kInlineHeader) + "/*\nFIND in.mpo\nEND\n");
   // Inline records end at a line starting "/*"; the rest of the input then reads as commands,
   // so paths are kept out of it.

@@ -1,0 +1,130 @@
+// Pass 2: the load file's records, masked fields, reference chains and the compressed form, on
+// small hand-written modules; every expected record is worked out from the modules.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "linker/tests/linker_test_util.h"
+
+namespace quarn::testing {
+namespace {
+
+class LinkerPass2 : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SOURCE_DATE_EPOCH", "0", 1); }
+  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+};
+
+// The text form closes a record with its checksum once the column passes 62: the header and ten
+// items fill the first record, thirteen the second.
+TEST_F(LinkerPass2, RecordsCloseWithTheirChecksumAfterColumn62) {
+  ScratchFolder folder;
+  std::string words;
+  for (int i = 1; i <= 23; ++i) words += "B" + Hex4(static_cast<unsigned>(i));
+  folder.Write("long.mpo", Module("LONG", {"K0017LONG    A0000" + words.substr(0, 40),
+                                           words.substr(40, 60), words.substr(100)}));
+  Linker ln;
+  LinkOutput out = RunLink(ln, "TASK LONG\nPROGRAM >0\nINCLUDE long.mpo\nEND\n");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.load, Record("K0000LONG    90000" + words.substr(0, 45), "LONG", 1) +
+                          Record(words.substr(45, 65), "LONG", 2) +
+                          Record(words.substr(110), "LONG", 3) + LoadEndRecord("LONG", 4));
+  EXPECT_NE(out.map.find("NUMBER OF RECORDS FOR MODULE LONG     =    4\n\n"
+                         "TOTAL CARDS PRINTED                   =    4\n"),
+            std::string::npos);
+}
+
+TEST_F(LinkerPass2, MaskedFields) {
+  struct Case {
+    const char* name;
+    std::string control;   // the origins
+    std::string items;     // of the load file's first record, after the header
+    int notValid;          // pairs of "RELOCATABLE ADDRESS IS NOT VALID" lines
+    const char* truncated; // the truncation line, or empty
+  };
+  // %0003007F: a 7-bit address 3 in the program; #0001007F: 1 in the data, which follows the two
+  // program words when nothing is placed.
+  const Case cases[] = {
+      {"relocatable", "", "K0003FLD     A0000%0003#0003", 2, ""},
+      {"absolute", "PROGRAM >0\nDATA >40\n", "K0000FLD     90000B0003B0041", 0, ""},
+      // 0x100 + 3 passes the mask: only the low 7 bits stay, the rest of the word is kept.
+      {"truncated", "PROGRAM >100\nDATA >40\n", "K0000FLD     90100B0003B0041", 0,
+       "ADDRESS SPACE TRUNCATED FOR TAG = % AT LOCATION 0100.\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    folder.Write("fld.mpo", Module("FLD", {"K0002FLD     M0001$DATA 0000A0000%0003007F#0001007F"}));
+    Linker ln;
+    LinkOutput out = RunLink(ln, "TASK FLD\n" + c.control + "INCLUDE fld.mpo\nEND\n");
+    EXPECT_EQ(out.load, Record(c.items, "FLD", 1) + LoadEndRecord("FLD", 2)) << c.name;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = out.map.find("RELOCATABLE ADDRESS IS NOT VALID; \n"
+                                                "SEGMENTS SHOULD BE PLACED AT ABSOLUTE LOCATIONS.\n",
+                                                at)) != std::string::npos;
+         ++at)
+      ++lines;
+    EXPECT_EQ(lines, static_cast<std::size_t>(c.notValid)) << c.name;
+    EXPECT_EQ(out.map.find("ADDRESS SPACE TRUNCATED") != std::string::npos, *c.truncated != 0)
+        << c.name;
+    if (*c.truncated != 0) EXPECT_NE(out.map.find(c.truncated), std::string::npos) << c.name;
+  }
+}
+
+// A text module's chain, its head given after the code: GAMMA, never defined, is 0; the chain
+// starts at 4, whose word links to 2, where the 0 ends it. Both words get the value.
+TEST_F(LinkerPass2, ReferenceChains) {
+  struct Case {
+    const char* name;
+    std::string items;
+    std::string load;          // empty when the run ends
+    const char* mapLine;
+  };
+  const Case cases[] = {
+      {"walked", "A0000B1111B0000C000230004GAMMA ",
+       Record("00000CHAIN   90100B1111B0000B0000I0100CHAIN   ", "CHAIN", 1) +
+           LoadEndRecord("CHAIN", 2),
+       ""},
+      {"head beyond the module", "A0000B1111B0000C000230008GAMMA ", "",
+       "BAD CHAIN FOR 0000 TO 0108.\n"},
+      {"link not below", "A0000B1111B0000C000630004GAMMA ", "",
+       "ILLEGAL BACK CHAIN FOR 0000 AT 0104.\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    folder.Write("chain.mpo", Module("CHAIN", {"00006CHAIN   " + c.items}));
+    Linker ln;
+    LinkOutput out = RunLink(ln, "TASK CHAIN\nPROGRAM >100\nINCLUDE chain.mpo\nEND\n");
+    if (c.load.empty()) {
+      EXPECT_EQ(out.status, kLinkAbnormal) << c.name;
+      EXPECT_NE(out.map.find(std::string(c.mapLine) + "**** ABNORMAL LINKER TERMINATION \n"),
+                std::string::npos)
+          << c.name;
+    } else {
+      EXPECT_EQ(out.load, c.load) << c.name;
+    }
+  }
+}
+
+TEST_F(LinkerPass2, TheCompressedFormWritesRawBytesWithoutChecksums) {
+  ScratchFolder folder;
+  folder.Write("one.mpo", Module("ONE", {"K0001ONE     A0000B1234"}));
+  Linker ln;
+  LinkOutput out = RunLink(ln, "FORMAT COMPRESSED\nTASK ONE\nPROGRAM >0\nINCLUDE one.mpo\nEND\n");
+  std::string first = std::string("\x01\x00\x00", 3) + "ONE     " + std::string("9\x00\x00", 3) +
+                      "B\x12\x34" + "F";
+  first.resize(80, ' ');
+  std::string end = LoadEndRecord("ONE", 2);
+  end.replace(72, 8, 8, ' ');
+  EXPECT_EQ(out.load, first + "\n" + end);
+}
+
+TEST_F(LinkerPass2, AFatalLinkWritesNoLoadFile) {
+  ScratchFolder folder;
+  Linker ln;
+  LinkOutput out = RunLink(ln, "TASK T\n");
+  EXPECT_EQ(out.status, kLinkFatal);
+  EXPECT_EQ(out.load, "");
+}
+
+}  // namespace
+}  // namespace quarn::testing
