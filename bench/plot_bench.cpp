@@ -13,18 +13,18 @@ namespace {
 
 using namespace quarn;
 
-std::unique_ptr<desk::PlotState> SinePlot() {
-  auto plot = std::make_unique<desk::PlotState>();
-  for (int a = 0; a < desk::kBoardWords; ++a) plot->samples[a] = static_cast<int16_t>(20000 * std::sin(a / 20.0));
+std::unique_ptr<PlotState> SinePlot() {
+  auto plot = std::make_unique<PlotState>();
+  for (int a = 0; a < kPlotMemoryWords; ++a) plot->samples[a] = static_cast<int16_t>(20000 * std::sin(a / 20.0));
   return plot;
 }
 
 void PageKey(benchmark::State& state) {
   auto plot = SinePlot();
   auto fb = std::make_unique<FrameBuffer>();
-  desk::StartPlot(*plot, *fb);
+  StartPlot(*plot, *fb);
   for (auto _ : state) {
-    desk::PlotKey(*plot, *fb, 13);
+    PlotKey(*plot, *fb, 13);
     benchmark::DoNotOptimize(fb->pixels.data());
   }
 }
@@ -33,10 +33,10 @@ BENCHMARK(PageKey)->Unit(benchmark::kMicrosecond);
 void CursorKey(benchmark::State& state) {
   auto plot = SinePlot();
   auto fb = std::make_unique<FrameBuffer>();
-  desk::StartPlot(*plot, *fb);
+  StartPlot(*plot, *fb);
   int key = 0;
   for (auto _ : state) {
-    desk::PlotKey(*plot, *fb, (key++ & 1) ? 77 : 75);  // right and left in turn
+    PlotKey(*plot, *fb, (key++ & 1) ? 77 : 75);  // right and left in turn
     benchmark::DoNotOptimize(fb->pixels.data());
   }
 }

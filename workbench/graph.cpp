@@ -34,7 +34,7 @@ void GraphMemory(Desk& desk) {
   TEXTWIN(desk, 2, 20, 28, 22);
   Write(desk, " Enter adress begin (0800):");
   GoTo(desk.screen, 7, 2);
-  desk.ADRVAR = ENTERH(desk, desk::kPlotDefaultAddress);
+  desk.ADRVAR = ENTERH(desk, kPlotDefaultAddress);
   TEXTWIN(desk, 2, 20, 28, 22);
 
   const GraphicsResult result = OpenGraphicsWindow(desk.graphics);
@@ -42,11 +42,11 @@ void GraphMemory(Desk& desk) {
     ReportNoGraphics(desk, result);
   } else {
     // The board is stopped throughout, so its memory is read once.
-    auto plot = std::make_unique<desk::PlotState>();
-    for (int a = 0; a < desk::kBoardWords; ++a) plot->samples[a] = static_cast<int16_t>(PeekBoard(desk, a));
+    auto plot = std::make_unique<PlotState>();
+    for (int a = 0; a < kPlotMemoryWords; ++a) plot->samples[a] = static_cast<int16_t>(PeekBoard(desk, a));
     plot->adrvar = desk.ADRVAR;
     if (desk.plotFrame == nullptr) desk.plotFrame = std::make_unique<FrameBuffer>();
-    desk::RunPlot(*plot, *desk.plotFrame, {WindowKey, &desk.graphics});
+    RunPlot(*plot, *desk.plotFrame, {WindowKey, &desk.graphics});
     CloseGraphicsWindow(desk.graphics);
   }
   RAMKA(desk);

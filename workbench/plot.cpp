@@ -10,7 +10,7 @@
 
 #include "platform/number_text.h"
 
-namespace quarn::desk {
+namespace quarn {
 
 namespace {
 
@@ -27,6 +27,8 @@ constexpr int kLargestStep = 32767;
 int Nint(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 uint16_t Wrap16(int value) { return static_cast<uint16_t>(value); }
+// An address on the board, for a value that may have gone below 0.
+uint16_t BoardAddress(int value) { return static_cast<uint16_t>(value & (kPlotMemoryWords - 1)); }
 int16_t Signed16(int value) { return static_cast<int16_t>(value); }
 
 int SampleRow(const PlotState& plot, int16_t sample, double rr, double pp) {
@@ -35,7 +37,7 @@ int SampleRow(const PlotState& plot, int16_t sample, double rr, double pp) {
   return plot.yc - h;
 }
 
-int16_t SampleAt(const PlotState& plot, int address) { return plot.samples[address & (kBoardWords - 1)]; }
+int16_t SampleAt(const PlotState& plot, int address) { return plot.samples[BoardAddress(address)]; }
 
 std::string Hex4(int value) { return HexText(static_cast<unsigned>(value), 4); }
 
@@ -52,10 +54,10 @@ void RestoreUnderCursor(const PlotState& plot, FrameBuffer& fb) {
 void ShowPanel(const PlotState& plot, FrameBuffer& fb) {
   Bar(fb, kPanelLeft, 1, 640, 60, kBackground);
   SetColour(fb, kFrameColour);
-  const int first = plot.adrvar % kBoardWords;
-  OutTextXY(fb, kPanelLeft, 1, "Adres:" + Hex4(first) + "-" + Hex4(plot.lastAddress % kBoardWords));
+  const int first = plot.adrvar % kPlotMemoryWords;
+  OutTextXY(fb, kPanelLeft, 1, "Adres:" + Hex4(first) + "-" + Hex4(plot.lastAddress % kPlotMemoryWords));
   const double masx = plot.masx;
-  const int underCursor = (plot.adrvar + Nint(plot.x / masx)) % kBoardWords;
+  const int underCursor = BoardAddress(plot.adrvar + Nint(plot.x / masx));
   OutTextXY(fb, kPanelLeft, 10,
             "X=" + std::to_string(Nint((plot.x - kCentre) / masx)) + " (" + Hex4(underCursor) + ")");
   OutTextXY(fb, kPanelLeft, 20, "Y=" + ExponentText((plot.yc - plot.yy) / 200.0, 3));
@@ -98,9 +100,9 @@ void ZoomIn(PlotState& plot) {
   plot.masy = Signed16(std::min(kLargestMasy, plot.masy * plot.dy));
 }
 void ZoomOut(PlotState& plot) {
-  plot.adrvar = Wrap16((plot.adrvar + Nint(static_cast<double>(plot.x) / plot.masx)) % kBoardWords);
+  plot.adrvar = BoardAddress(plot.adrvar + Nint(static_cast<double>(plot.x) / plot.masx));
   plot.masx = Signed16(std::max(1, Nint(static_cast<double>(plot.masx) / plot.dx)));
-  plot.adrvar = Wrap16((plot.adrvar - Nint(256.0 / plot.masx)) & (kBoardWords - 1));
+  plot.adrvar = BoardAddress(plot.adrvar - Nint(256.0 / plot.masx));
   plot.masy = Signed16(std::max(1, Nint(static_cast<double>(plot.masy) / plot.dy)));
 }
 
@@ -160,7 +162,7 @@ void FullRedraw(PlotState& plot, FrameBuffer& fb) {
   SetViewport(fb, 1, 1, 640, 2 * yc + 1, true);
   ClearDevice(fb);
   SetColour(fb, kFrameColour);
-  plot.adrvar %= kBoardWords;
+  plot.adrvar %= kPlotMemoryWords;
   plot.x = kCentre;
   plot.y = Signed16(yc);
 
@@ -179,7 +181,7 @@ void FullRedraw(PlotState& plot, FrameBuffer& fb) {
   const int samples = Nint(512.0 / plot.masx);
   MoveTo(fb, 1, SampleRow(plot, SampleAt(plot, plot.adrvar), rr, pp));
   for (int k = 1; k <= samples; ++k) LineTo(fb, k * plot.masx, SampleRow(plot, SampleAt(plot, plot.adrvar + k), rr, pp));
-  plot.lastAddress = static_cast<uint16_t>((plot.adrvar + samples) % kBoardWords);
+  plot.lastAddress = BoardAddress(plot.adrvar + samples);
 
   SetColour(fb, kFrameColour);
   SaveUnderCursor(plot, fb);  // the cursor itself waits for the first key
@@ -214,4 +216,4 @@ void RunPlot(PlotState& plot, FrameBuffer& fb, const PlotKeys& keys) {
   }
 }
 
-}  // namespace quarn::desk
+}  // namespace quarn

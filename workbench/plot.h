@@ -10,16 +10,16 @@
 
 #include "platform/graphics.h"
 
-namespace quarn::desk {
+namespace quarn {
 
-inline constexpr int kBoardWords = 4096;
+inline constexpr int kPlotMemoryWords = 4096;  // board memory, all of which the plot can show
 inline constexpr uint16_t kPlotDefaultAddress = 0x800;  // the upper half of board memory
 inline constexpr int kPlotWidth = 512;                   // plot area x 0 to 512
 inline constexpr int kPlotLargestZeroLine = 200;
 
 // The plot's numbers are the 16-bit integers they always were: they wrap where those wrapped.
 struct PlotState {
-  std::array<int16_t, kBoardWords> samples{};  // board memory, read once: the board stays stopped
+  std::array<int16_t, kPlotMemoryWords> samples{};  // board memory, read once: the board stays stopped
   int yc = kPlotLargestZeroLine;  // the zero line; the plot area is y 0 to 2 * yc
   uint16_t adrvar = kPlotDefaultAddress;  // first sample shown
   uint16_t lastAddress = 0;               // last sample drawn
@@ -58,4 +58,4 @@ void RunPlot(PlotState& plot, FrameBuffer& fb, const PlotKeys& keys);
 // "E", the exponent's sign and four exponent digits; 0 is " 0.000E+0000" for three decimals.
 std::string ExponentText(double value, int decimals);
 
-}  // namespace quarn::desk
+}  // namespace quarn

@@ -5,7 +5,7 @@
 #include "platform/png_image.h"
 #include "workbench/plot.h"
 
-namespace quarn::desk {
+namespace quarn {
 
 namespace {
 
@@ -26,7 +26,7 @@ bool ParseAddress(std::string_view text, uint16_t& address) {
     else return false;
     value = value * 16 + digit;
   }
-  if (value >= kBoardWords) return false;
+  if (value >= kPlotMemoryWords) return false;
   address = static_cast<uint16_t>(value);
   return true;
 }
@@ -42,7 +42,7 @@ bool PlotImageToPng(std::string_view imageName, uint16_t from, std::string_view 
   std::string image;
   if (!ReadWholeFile(imageName, image, error)) return false;
   PlotState plot;
-  for (std::size_t k = 0; k + 1 < image.size() && from + k / 2 < kBoardWords; k += 2)
+  for (std::size_t k = 0; k + 1 < image.size() && from + k / 2 < kPlotMemoryWords; k += 2)
     plot.samples[from + k / 2] =
         static_cast<int16_t>(static_cast<uint8_t>(image[k]) | static_cast<uint8_t>(image[k + 1]) << 8);
   plot.adrvar = from;
@@ -77,4 +77,4 @@ int PlotCommand(const std::vector<std::string>& arguments) {
   return 0;
 }
 
-}  // namespace quarn::desk
+}  // namespace quarn

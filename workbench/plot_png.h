@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 
-namespace quarn::desk {
+namespace quarn {
 
 // The image's words go to board addresses from `from` on (those past 0xFFF are not on the board),
 // the rest of memory reads 0, and the plot starts at `from`.
@@ -22,4 +22,4 @@ bool PlotImageToPng(std::string_view imageName, uint16_t from, std::string_view 
 // standard error.
 int PlotCommand(const std::vector<std::string>& arguments);
 
-}  // namespace quarn::desk
+}  // namespace quarn

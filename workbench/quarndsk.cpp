@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   // The plot of a memory image as a PNG needs neither the terminal nor a display.
   if (argc > 1 && std::string_view(argv[1]) == "--plot")
-    return quarn::desk::PlotCommand(std::vector<std::string>(argv + 2, argv + argc));
+    return quarn::PlotCommand(std::vector<std::string>(argv + 2, argv + argc));
   quarn::Terminal terminal;
   std::string reason;
   if (!quarn::OpenTerminal(terminal, reason)) {

@@ -12,7 +12,7 @@
 #include "workbench/plot.h"
 #include "workbench/plot_png.h"
 
-namespace quarn::desk {
+namespace quarn {
 namespace {
 
 constexpr int kCurve = 10;
@@ -25,7 +25,7 @@ std::pair<int16_t, int16_t> Pair(int first, int second) {
 class PlotTest : public ::testing::Test {
  protected:
   void Fill(int first, int count, int16_t value) {
-    for (int i = 0; i < count; ++i) plot_.samples[(first + i) % kBoardWords] = value;
+    for (int i = 0; i < count; ++i) plot_.samples[(first + i) % kPlotMemoryWords] = value;
   }
   void Start(uint16_t address) {
     plot_.adrvar = address;
@@ -256,4 +256,4 @@ TEST(PlotPngTest, TheFirstPageOfAnImageBecomesAPicture) {
 }
 
 }  // namespace
-}  // namespace quarn::desk
+}  // namespace quarn
