@@ -122,6 +122,8 @@ bool NobodySees(const char* driver) {
 }
 
 GraphicsResult OpenQuietly(GraphicsWindow& window) {
+  // Ctrl-C and SIGTERM stay with the text screen, which gives the terminal back before it ends.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return GraphicsResult::kNoDisplay;
   if (NobodySees(SDL_GetCurrentVideoDriver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
