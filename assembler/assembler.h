@@ -242,6 +242,7 @@ struct MacroState {
   // a deeper call does not move the areas of the expansions it sits in.
   std::deque<WorkArea> workAreas;
   int depth = 0;
+  std::uint16_t callingLine = 0;     // the source line of the outermost call under way
   std::size_t longTextBytes = 0;     // held by the texts of the expansions under way
   std::size_t symbolStringBytes = 0; // given to symbols by this module's macros
   std::uint8_t parameterAttributes = 0, symbolAttributes = 0;  // the current attribute sets

@@ -56,6 +56,18 @@ void NewPage(Assembler& as) {
   as.pageLines = 3;
 }
 
+// After the line that made a library withdraw names, whatever the listing state; the notices do
+// not count toward the page, but a module's first one opens its first page.
+void WriteRedefinitionNotices(Assembler& as) {
+  MacroState& macros = as.macros;
+  if (IsPass2(as) && !as.listingNull && (macros.opcodesRedefined || macros.macrosRedefined)) {
+    if (as.pageLines > kPageLength) NewPage(as);
+    if (macros.opcodesRedefined) std::fputs(" *********  OPCODES RE-DEFINED\n", as.listing.stream);
+    if (macros.macrosRedefined) std::fputs(" *********  MACROS RE-DEFINED\n", as.listing.stream);
+  }
+  macros.opcodesRedefined = macros.macrosRedefined = false;
+}
+
 void WriteListingLine(Assembler& as, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), as.listing.stream);
   std::fputc('\n', as.listing.stream);
@@ -152,8 +164,10 @@ void ListDiagnostics(Assembler& as) {
     WriteLine(as.console, text);
     if (as.editorDiagnostics != nullptr) {
       const SourceLevel& source = as.levels[as.level];
+      // Inside a call the line counts the expansion's lines; an editor wants the calling line.
+      std::uint16_t line = as.macros.depth > 0 ? as.macros.callingLine : source.lineNumber;
       std::fprintf(as.editorDiagnostics, "%s:%u: %s: %.*s\n", source.path.c_str(),
-                   static_cast<unsigned>(source.lineNumber), code < kFirstError ? "warning" : "error",
+                   static_cast<unsigned>(line), code < kFirstError ? "warning" : "error",
                    static_cast<int>(message.size()), message.data());
     }
   }

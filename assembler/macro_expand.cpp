@@ -279,6 +279,7 @@ void ExpandMacro(Assembler& as, int macro) {
   }
   const int level = as.level;
   const std::uint16_t callingLine = as.levels[level].lineNumber;
+  if (macros.depth == 1) macros.callingLine = callingLine;
   as.levels[level].lineNumber = 0;
 
   BindParameters(as, macros.macros[macro].parameterCount, area);

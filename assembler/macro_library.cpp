@@ -153,14 +153,4 @@ int LookUpLibraryMacro(Assembler& as, const Name& name) {
   return -1;
 }
 
-// Not counted in the page's lines, and written whatever the listing state.
-void WriteRedefinitionNotices(Assembler& as) {
-  MacroState& macros = as.macros;
-  if (IsPass2(as) && !as.listingNull) {
-    if (macros.opcodesRedefined) std::fputs(" *********  OPCODES RE-DEFINED\n", as.listing.stream);
-    if (macros.macrosRedefined) std::fputs(" *********  MACROS RE-DEFINED\n", as.listing.stream);
-  }
-  macros.opcodesRedefined = macros.macrosRedefined = false;
-}
-
 }  // namespace quarn

@@ -1,0 +1,31 @@
+ MLIB 'LIB/M'
+ MLIB 'BAD//'
+ MLIB 'ONE'
+ LAC 5
+ SACL 5
+ FOO 1,2
+ BAR
+ M
+ NOP
+@@ LIB/MMLIST
+LAC
+SACL  comment
+junk
+@@ LIB/MLAC
+* a member
+LAC $MACRO A
+ DATA :A:
+ $END
+@@ LIB/MFOO
+OTHER $MACRO P,Q
+ $IF P.V>Q.V
+ DATA :P:
+ $ELSE
+ DATA :Q:
+ $ENDIF
+ $END
+@@ LIB/MBAR
+BAR $MACRO
+ DATA 1
+@@ ONEM
+ not a macro

@@ -1,0 +1,6 @@
+M $MACRO P
+ NOP ~Ä `
+ $IF `Å.ô
+ $ASG ~ˇ TO `
+ $END
+ M ~`~
