@@ -425,7 +425,10 @@ void Copy(Assembler& as) {
     RecordDiagnostic(as, kCopyFilenameMissing);
     return;
   }
-  if (as.level + 1 >= kSourceLevels || !OpenSourceLevel(as, as.level + 1, name)) {
+  // A copied file is read from after the line; a second COPY before then, which only a macro
+  // expansion can give, would take the level the first one holds.
+  if (as.copyPending || as.level + 1 >= kSourceLevels ||
+      !OpenSourceLevel(as, as.level + 1, name)) {
     RecordDiagnostic(as, kCopyOpenError);
     return;
   }

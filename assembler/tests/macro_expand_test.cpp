@@ -339,6 +339,20 @@ TEST(MacroExpansion, MacrosBelongToTheirModuleAndHideOpcodes) {
   EXPECT_EQ(Diagnostics(run.listing), std::vector<std::string>{});
 }
 
+// A copied file comes in after the line that named it: after the whole call. END ends the module
+// and with it the expansion.
+TEST(MacroExpansion, CopyAndEndInACall) {
+  Assembly copy = Assemble("M $MACRO\n COPY INC.ASM\n COPY INC.ASM\n DATA 1\n $END\n M\n DATA 2\n",
+                           {{"inc.asm", " DATA 9\n"}});
+  EXPECT_EQ(Words(copy.object), (std::vector<int>{1, 9, 2}));
+  EXPECT_EQ(Diagnostics(copy.listing), std::vector<std::string>{"COPY FILE OPEN ERROR"});
+
+  Assembly end = Assemble("E $MACRO\n END\n DATA 1\n $END\n E\n DATA 2\n");
+  EXPECT_EQ(Words(end.object), std::vector<int>{});
+  EXPECT_EQ(end.object.find("B0001"), std::string::npos);
+  EXPECT_NE(end.object.find("B0002"), std::string::npos);  // the next module
+}
+
 TEST(MacroExpansion, MalformedStoredLinesAreProgramErrors) {
   Assembly run = Assemble(R"(M $MACRO
  NOP ~X
