@@ -1,3 +1,4 @@
+// The free-space line reads the disk once, so what it shows is what the test compares.
 #include "workbench/file_questions.h"
 
 #include <algorithm>

@@ -100,7 +100,7 @@ constexpr std::array<Menu, 6> kMenus = {{
 
 }  // namespace
 
-const Menu& MenuOf(int kind) { return kMenus.at(static_cast<size_t>(kind)); }
+const Menu& MenuOf(int kind) { return kMenus[static_cast<size_t>(kind) % kMenus.size()]; }
 
 void RunMenu(Desk& desk, int kind) {
   const Menu& menu = MenuOf(kind);
