@@ -3,7 +3,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "linker/tests/linker_test_util.h"
 
@@ -147,8 +149,10 @@ struct ProgramRun {
   std::string console;
 };
 
-ProgramRun RunLinker(const std::string& arguments, const std::string& input = "") {
-  std::string command = "printf '" + input + "' | SOURCE_DATE_EPOCH=0 " QUARN_BINARY_DIR
+// `shell` runs first in the shell that starts the linker (a file-size limit, say).
+ProgramRun RunLinker(const std::string& arguments, const std::string& input = "",
+                     const std::string& shell = "") {
+  std::string command = shell + "printf '" + input + "' | SOURCE_DATE_EPOCH=0 " QUARN_BINARY_DIR
                         "/linker/quarnbnd " + arguments + " > console.txt 2>errors.txt";
   int raw = std::system(command.c_str());
   ProgramRun run;
@@ -229,6 +233,31 @@ TEST_F(LinkerMap, TheProgramWritesTheWholeMap) {
       "\n"
       "**** LINKING COMPLETED    01/01/70  00:00:00\n";
   EXPECT_EQ(folder.Read("prog.map"), expected);
+}
+
+// Outputs that pass the file-size limit cannot be written: neither is left behind, half-written
+// or under a scratch name, and the run ends with status 2.
+TEST_F(LinkerMap, OutputsThatCannotBeWrittenAreNotLeftBehind) {
+  ScratchFolder folder;
+  std::string control;
+  for (int i = 0; i < 120; ++i) control += "; a comment line long enough to take the map past the limit\n";
+  folder.Write("big.ctl", control + "TASK BIG\nPROGRAM >0\nINCLUDE big.mpo\nEND\n");
+  std::vector<std::string> records{"K03C0BIG     A0000"};
+  for (int record = 0; record < 80; ++record) records.push_back(std::string(60, '\0'));
+  for (std::string& items : records)
+    if (items[0] == '\0') {
+      items.clear();
+      for (int word = 0; word < 12; ++word) items += "B1234";
+    }
+  folder.Write("big.mpo", Module("BIG", records));
+  ProgramRun run = RunLinker("big big big", "", "trap '' XFSZ; ulimit -f 4; ");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(folder.Read("console.txt").find("File too large"), std::string::npos);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"big.ctl", "big.mpo", "console.txt", "errors.txt"}));
 }
 
 TEST_F(LinkerMap, AMissingControlFileEndsTheRunAbnormally) {
