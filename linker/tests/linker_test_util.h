@@ -2,6 +2,10 @@
 // items, and a pass-1 run whose map comes back as text.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,6 +15,13 @@
 #include "platform/tests/scratch_folder.h"
 
 namespace quarn::testing {
+
+// Tests whose outputs carry the date run at the start of the epoch.
+class EpochTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SOURCE_DATE_EPOCH", "0", 1); }
+  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+};
 
 // One record: the items, the checksum item and "F", blanks to column 72, the identifier and number.
 std::string Record(std::string_view items, std::string_view identifier, int sequence);

@@ -19,11 +19,7 @@ std::string Header(int page) {
          std::string(4 - number.size(), ' ') + number + "\n";
 }
 
-class LinkerMap : public ::testing::Test {
- protected:
-  void SetUp() override { setenv("SOURCE_DATE_EPOCH", "0", 1); }
-  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
-};
+class LinkerMap : public EpochTest {};
 
 TEST_F(LinkerMap, PagesBreakAfterTheSetNumberOfLines) {
   ScratchFolder folder;

@@ -9,11 +9,7 @@
 namespace quarn::testing {
 namespace {
 
-class LinkerPass2 : public ::testing::Test {
- protected:
-  void SetUp() override { setenv("SOURCE_DATE_EPOCH", "0", 1); }
-  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
-};
+class LinkerPass2 : public EpochTest {};
 
 // The text form closes a record with its checksum once the column passes 62: the header and ten
 // items fill the first record, thirteen the second.
@@ -116,6 +112,28 @@ TEST_F(LinkerPass2, TheCompressedFormWritesRawBytesWithoutChecksums) {
   std::string end = LoadEndRecord("ONE", 2);
   end.replace(72, 8, 8, ' ');
   EXPECT_EQ(out.load, first + "\n" + end);
+}
+
+// Each segment is an output module of its own, headed by its length (for the task, the whole
+// task region) and counted on its own line of the map; the total counts them all.
+TEST_F(LinkerPass2, EverySegmentIsAnOutputModule) {
+  ScratchFolder folder;
+  folder.Write("a.mpo", Module("A", {"K0001A       50000A     A0000B0000"}));
+  folder.Write("b.mpo", Module("B", {"K0001B       A0000B0000"}));
+  Linker ln;
+  LinkOutput out = RunLink(ln, "NOPAGE\nTASK T\nINCLUDE a.mpo\nPHASE 1 P\nINCLUDE b.mpo\nEND\n");
+  EXPECT_EQ(out.load, Record("K0002T       A0000B0000", "T", 1) + LoadEndRecord("T", 2) +
+                          Record("K0001P       A0001B0000", "P", 1) + LoadEndRecord("P", 2));
+  const std::string tail =
+      "LENGTH OF REGION FOR TASK             = 0002\n\n\n"
+      "NUMBER OF RECORDS FOR MODULE T        =    2\n"
+      "NUMBER OF RECORDS FOR MODULE P        =    2\n"
+      "\n"
+      "TOTAL CARDS PRINTED                   =    4\n"
+      "\n"
+      "**** LINKING COMPLETED    01/01/70  00:00:00\n";
+  ASSERT_GE(out.map.size(), tail.size());
+  EXPECT_EQ(out.map.substr(out.map.size() - tail.size()), tail);
 }
 
 TEST_F(LinkerPass2, AFatalLinkWritesNoLoadFile) {
