@@ -209,7 +209,7 @@ std::uint16_t ImageWord(const Pass2& p2, int location) {
   return static_cast<std::uint16_t>((p2.imageValues[location] << 8) | p2.imageValues[location + 1]);
 }
 
-void WriteSymbols(Linker& ln, Pass2& p2) {
+void WriteSymbols(Pass2& p2) {
   for (const SymbolItem& symbol : p2.symbols) {
     int length = p2.compressed ? 3 + static_cast<int>(symbol.name.size()) + (symbol.tag == 'J' ? 2 : 0)
                                : 5 + static_cast<int>(symbol.name.size()) + (symbol.tag == 'J' ? 4 : 0);
@@ -235,11 +235,10 @@ void WriteSymbols(Linker& ln, Pass2& p2) {
       }
     }
   }
-  (void)ln;
 }
 
 void CloseOutputModule(Linker& ln, Pass2& p2) {
-  WriteSymbols(ln, p2);
+  WriteSymbols(p2);
   if (p2.column > 1) {
     if (!p2.compressed) PutChecksum(p2);
     CloseRecord(p2);
