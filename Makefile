@@ -41,9 +41,11 @@ uninstall:
 package: release
 	@cd $(RELEASE) && cpack -G DEB
 
+# FUZZ_SECONDS=N runs every target for N seconds after the build (see scripts/run-fuzzers).
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS)
+	@if [ -n "$(FUZZ_SECONDS)" ]; then scripts/run-fuzzers $(FUZZ) $(FUZZ_SECONDS); fi
 
 clean:
 	rm -rf build
