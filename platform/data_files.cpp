@@ -23,9 +23,12 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-std::string KitDataFile(std::string_view name) {
-  std::string folder = ProgramFolder();
-  if (folder.empty()) return std::string(name);
+std::string KitDataFile(std::string_view name) { return KitDataFile(name, ProgramFolder()); }
+
+std::string KitDataFile(std::string_view name, std::string_view programFolder) {
+  if (programFolder.empty()) return std::string(name);
+  std::string folder(programFolder);
+  if (folder.back() != '/') folder += '/';
   for (const std::string& candidate : {folder + std::string(name), folder + "../share/quarn/" + std::string(name)})
     if (IsFile(candidate)) return candidate;
   return std::string(name);

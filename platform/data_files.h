@@ -13,4 +13,7 @@ namespace quarn {
 // it fails with the system's reason as any missing file does.
 std::string KitDataFile(std::string_view name);
 
+// The same for a program standing in `programFolder` (with or without its trailing "/").
+std::string KitDataFile(std::string_view name, std::string_view programFolder);
+
 }  // namespace quarn

@@ -24,6 +24,7 @@ void PrepareDesk(Desk& desk) {
   PowerUpBoard(desk.board);
   PlugBoard(desk.bus, desk.board);
   desk.keys.terminal = desk.terminal;
+  PrepareTools(desk);
 }
 
 int ReadKey(Desk& desk) {

@@ -14,7 +14,9 @@
 #include "platform/keys.h"
 #include "platform/pc_bus.h"
 #include "platform/text_screen.h"
+#include "workbench/generator.h"
 #include "workbench/register_image.h"
+#include "workbench/tools.h"
 
 namespace quarn {
 
@@ -44,6 +46,8 @@ struct Desk {
   GraphicsWindow graphics;
   std::unique_ptr<FrameBuffer> plotFrame;
   DebuggerState debugger;  // workbench/debugger.h
+  ToolsState tools;       // where the kit's programs are found, the User item's program
+  GeneratorState generator;
 
   int beeps = 0;          // error beeps given, which tests count
   // Tests: the screen as it stood at each wait for a key and at each beep.

@@ -7,10 +7,13 @@
 #include "workbench/board_interface.h"
 #include "workbench/debugger.h"
 #include "workbench/frame.h"
+#include "workbench/generator.h"
 #include "workbench/graph.h"
+#include "workbench/help.h"
 #include "workbench/memory_editor.h"
 #include "workbench/memory_view.h"
 #include "workbench/menu.h"
+#include "workbench/tools.h"
 
 namespace quarn {
 namespace {
@@ -44,22 +47,22 @@ void MainMenuAgain(Desk& desk) {
 }
 
 constexpr std::array<MenuItem, 6> kMainItems = {{
-    {"Help   ", NotAvailable},
+    {"Help   ", Then<HelpViewer>},
     {"Text   ", Submenu<kTextMenu>},
     {"Memory ", Submenu<kMemoryMenu>},
     {"GenSig ", Submenu<kGenSigMenu>},
-    {"User   ", NotAvailable},
+    {"User   ", Then<UserItem>},
     {"Quit   ", Quit},
 }};
 
 constexpr std::array<MenuItem, 7> kTextItems = {{
-    {"File   ", NotAvailable},
-    {"Editing", NotAvailable},
-    {"Listing", NotAvailable},
-    {"Control", NotAvailable},
-    {"Compile", NotAvailable},
-    {"Linker ", NotAvailable},
-    {"Sim    ", NotAvailable},
+    {"File   ", Then<FileItem>},
+    {"Editing", Then<EditingItem>},
+    {"Listing", Then<ListingItem>},
+    {"Control", Then<ControlItem>},
+    {"Compile", Then<CompileItem>},
+    {"Linker ", Then<LinkerItem>},
+    {"Sim    ", Then<SimItem>},
 }};
 
 constexpr std::array<MenuItem, 6> kDebugItems = {{
@@ -72,9 +75,9 @@ constexpr std::array<MenuItem, 6> kDebugItems = {{
 }};
 
 constexpr std::array<MenuItem, 3> kGenSigItems = {{
-    {"AM     ", NotAvailable},
-    {"FM     ", NotAvailable},
-    {"LFM    ", NotAvailable},
+    {"AM     ", Then<AmItem>},
+    {"FM     ", Then<FmItem>},
+    {"LFM    ", Then<LfmItem>},
 }};
 
 constexpr std::array<MenuItem, 7> kMemoryItems = {{
@@ -90,7 +93,7 @@ constexpr std::array<MenuItem, 7> kMemoryItems = {{
 // Kind 3 is not used; its row keeps the kinds and the indices equal.
 constexpr std::array<Menu, 6> kMenus = {{
     {kMainMenu, kMainItems, nullptr, MainMenuAgain, nullptr},
-    {kTextMenu, kTextItems, nullptr, nullptr, nullptr},
+    {kTextMenu, kTextItems, TextMenuOpens, nullptr, nullptr},
     // The debugger screen opens before the menu every time; Esc brings the frame back.
     {kDebugMenu, kDebugItems, DebuggerScreen, nullptr, LeaveDebugger},
     {3, {}, nullptr, nullptr, nullptr},

@@ -122,7 +122,8 @@ TEST_F(DeskTest, StartUpHoldsTheBoardShowsTheViewAndExitGivesEverythingBack) {
 TEST_F(DeskTest, MenusDispatchAndComeBack) {
   for (uint32_t address = 0; address < 0x1000; ++address) Poke(address, 1);
   Keys("\r");                // home screen: the main menu
-  Keys("\r");                // Help: not there yet
+  Keys("\r");                // Help: the keyword browser
+  Keys("\x1b");              // left at once
   Extended(kKeyDown);
   Extended(kKeyDown);
   Keys("\r");                // Memory
@@ -136,9 +137,9 @@ TEST_F(DeskTest, MenusDispatchAndComeBack) {
   RunWorkbench(desk);
   EXPECT_EQ(Peek(0x7FF), 1);
   EXPECT_EQ(Peek(0x800), 0);
-  EXPECT_EQ(desk.beeps, 1);
-  // The beep's screen: the message in the status pane, the main menu still open.
-  EXPECT_EQ(ShownRow(2, 21, 2, 28), " Not available yet         ");
+  EXPECT_EQ(desk.beeps, 0);
+  // The browser's screen, the main menu's box still beside it.
+  EXPECT_EQ(ShownRow(2, 2, 32, 35), "ABS ");
   EXPECT_EQ(ShownRow(2, 3, 3, 9), "Help   ");
   // The Memory menu opened again after Clear, with the status pane cleared by it.
   // Waits 3 to 7 choose Memory, 8 to 10 Clear; at 11 the Memory menu is open again.

@@ -1,0 +1,20 @@
+// The GenSig menu: the parameters of an AM, FM or LFM signal read in the status pane, the signal
+// generated (waveforms.h) and saved as a file of words for the memory loader and the plot.
+#pragma once
+
+#include "workbench/waveforms.h"
+
+namespace quarn {
+
+struct Desk;
+
+struct GeneratorState {
+  SignalParameters parameters;  // the last values typed; every generation asks for all again
+  SignalBuffer F1{};
+};
+
+void AmItem(Desk& desk);
+void FmItem(Desk& desk);
+void LfmItem(Desk& desk);
+
+}  // namespace quarn

@@ -1,0 +1,160 @@
+#include "workbench/tools.h"
+
+#include <cstdlib>
+
+#include "platform/child.h"
+#include "platform/terminal.h"
+#include "workbench/desk.h"
+#include "workbench/frame.h"
+#include "workbench/hex_entry.h"
+#include "workbench/memory_view.h"
+#include "workbench/object_image.h"
+
+namespace quarn {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// The screen goes while a child has the terminal: the child sees an ordinary terminal, and its
+// output stays there until the workbench takes the terminal back.
+void LendTerminal(Desk& desk) {
+  if (desk.terminal != nullptr) SuspendTerminal(*desk.terminal);
+}
+
+void TakeTerminalBack(Desk& desk) {
+  if (desk.terminal != nullptr) ResumeTerminal(*desk.terminal);
+}
+
+// Asked while the child's output is still on the terminal, so that the user can read it.
+void PressAnyKey(Desk& desk, std::string_view text) {
+  if (desk.terminal != nullptr) {
+    std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(stdout);
+    WaitForTerminalKey();
+    return;
+  }
+  WriteLine(desk, text);
+  ReadKey(desk);
+}
+
+void RunCommand(const std::vector<std::string>& command) { RunChild(command, {}); }
+
+// The frame and the memory view from address 0 come back after every child.
+void Redraw(Desk& desk) {
+  RAMKA(desk);
+  VISIBLE(desk, 0);
+}
+
+void ClearWholeScreen(Desk& desk) { TEXTWIN(desk, 1, 1, 80, 25); }
+
+// Editing, Listing and Control: the editor on the work file with another extension.
+void EditWorkFile(Desk& desk, std::string_view extension) {
+  desk.WFNAME = BaseName(desk.WFNAME) + std::string(extension);
+  ClearWholeScreen(desk);
+  RUNEXE(desk, NAME4, desk.WFNAME);
+  Redraw(desk);
+}
+
+// Compile and Linker: a program on three files of the work file, then a pause to read its report.
+void BuildWorkFile(Desk& desk, std::string_view program, std::string_view first,
+                   std::string_view second, std::string_view third, bool makeImage) {
+  const std::string base = BaseName(desk.WFNAME);
+  desk.WFNAME = base;
+  ClearWholeScreen(desk);
+  const std::string tail = base + std::string(first) + " " + base + std::string(second) + " " +
+                           base + std::string(third);
+  LendTerminal(desk);
+  RunCommand(ToolCommand(desk, program, tail));
+  if (makeImage) {
+    IoError error;
+    if (WriteObjectImage(base, error) == ImageOutcome::kNotWritten && desk.terminal != nullptr)
+      std::printf("%s\n", IoErrorText(error).c_str());
+  }
+  desk.WFNAME = base + ".asm";
+  PressAnyKey(desk, "Press any key to continue...");
+  TakeTerminalBack(desk);
+  Redraw(desk);
+}
+
+}  // namespace
+
+void PrepareTools(Desk& desk) {
+  desk.tools.programDirectory = OwnDirectory();
+  desk.tools.pathList = Environment("PATH");
+  desk.tools.visual = Environment("VISUAL");
+  desk.tools.editor = Environment("EDITOR");
+}
+
+std::string BaseName(std::string_view WFNAME) {
+  std::string base(WFNAME);
+  std::size_t stop = base.find('.');
+  if (stop != std::string::npos) base.erase(stop, 4);
+  return base;
+}
+
+std::vector<std::string> ToolCommand(const Desk& desk, std::string_view program,
+                                     std::string_view argument) {
+  const ToolsState& tools = desk.tools;
+  std::vector<std::string> arguments = TailArguments(argument);
+  if (program == NAME4)
+    return EditorCommand(arguments, tools.programDirectory, tools.pathList, tools.visual,
+                         tools.editor);
+  std::string name = WithoutExe(program);
+  std::vector<std::string> command{
+      FindProgram(name, tools.programDirectory, tools.pathList).value_or(name)};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+void RUNEXE(Desk& desk, std::string_view program, std::string_view argument) {
+  LendTerminal(desk);
+  RunCommand(ToolCommand(desk, program, argument));
+  TakeTerminalBack(desk);
+}
+
+bool TextMenuOpens(Desk& desk) {
+  TEXTWIN(desk, 2, 20, 28, 22);
+  desk.WFNAME = BaseName(desk.WFNAME) + ".asm";
+  // A long name may fill row 3 too, but never the pane's last cell, which would scroll it.
+  WriteAt(desk, 10, 2, std::string_view(desk.WFNAME).substr(0, 18 + 26));
+  return true;
+}
+
+void FileItem(Desk& desk) {
+  TEXTWIN(desk, 2, 20, 28, 22);
+  desk.ADRVAR = 0;
+  WriteAt(desk, 1, 1, "  Enter filename    :");
+  GoTo(desk.screen, 7, 2);
+  desk.WFNAME = ENTERT(desk, ".asm").substr(0, kWorkFileNameLength);
+}
+
+void EditingItem(Desk& desk) { EditWorkFile(desk, ".asm"); }
+void ListingItem(Desk& desk) { EditWorkFile(desk, ".lst"); }
+void ControlItem(Desk& desk) { EditWorkFile(desk, ".ctl"); }
+
+void CompileItem(Desk& desk) { BuildWorkFile(desk, NAME1, ".asm", ".lst", ".mpo", true); }
+void LinkerItem(Desk& desk) { BuildWorkFile(desk, NAME2, ".ctl", ".map", ".lod", false); }
+
+void SimItem(Desk& desk) {
+  ClearWholeScreen(desk);
+  RUNEXE(desk, NAME3, "");
+  Redraw(desk);
+}
+
+void UserItem(Desk& desk) {
+  TEXTWIN(desk, 2, 20, 28, 22);
+  WriteAt(desk, 1, 1, "      Enter filename :");
+  GoTo(desk.screen, 7, 2);
+  desk.tools.NAME = ENTERT(desk, "");
+  ClearWholeScreen(desk);
+  LendTerminal(desk);
+  if (!desk.tools.NAME.empty()) RunCommand(ToolCommand(desk, desk.tools.NAME, ""));
+  PressAnyKey(desk, "Press any key to continue . . .");
+  TakeTerminalBack(desk);
+  Redraw(desk);
+}
+
+}  // namespace quarn
