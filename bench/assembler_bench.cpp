@@ -97,6 +97,7 @@ BENCHMARK(BigModuleThenOneLine)
     ->Arg(75000)
     ->Arg(150000)
     ->Arg(300000)
+    ->MinTime(2.0)  // enough runs of each size that the growth, not the noise, shows
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
