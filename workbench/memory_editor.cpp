@@ -3,7 +3,6 @@
 // beyond the board's 4096 words reach the board, which drops them.
 #include "workbench/memory_editor.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "workbench/frame.h"
 #include "workbench/hex_entry.h"
 #include "workbench/memory_view.h"
+#include "workbench/tools.h"
 
 namespace quarn {
 namespace {
@@ -23,17 +23,6 @@ constexpr uint32_t kLoadEnd = 0x8000;          // a load stops short of this wor
 constexpr uint64_t kLargestImage = 65536;
 constexpr uint32_t kBoardEnd = 0x1000;
 constexpr int kRetypeColumn = 17;
-
-// The work file's name without its extension: the first full stop and up to three characters
-// after it are taken out.
-std::string WorkBaseName(std::string_view name) {
-  const size_t stop = name.find('.');
-  if (stop == std::string_view::npos) return std::string(name);
-  std::string base(name.substr(0, stop));
-  const size_t rest = std::min(name.size(), stop + 4);
-  base += name.substr(rest);
-  return base;
-}
 
 // At most one byte more than the largest image is read, which is enough to refuse a larger file.
 bool ReadImage(std::string_view name, std::string& image) {
@@ -100,7 +89,7 @@ void EditMemory(Desk& desk) {
 
 void LoadMemory(Desk& desk) {
   desk.ADRVAR = 0;
-  desk.WFNAME = WorkBaseName(desk.WFNAME) + ".dat";
+  desk.WFNAME = BaseName(desk.WFNAME) + ".dat";
   TEXTWIN(desk, 2, 20, 25, 22);
   WriteLine(desk, " Enter filename");
   WriteLine(desk, " (" + desk.WFNAME + "):");
