@@ -88,5 +88,31 @@ TEST(AssemblerSummary, WritesEveryRecordAndReadsItBack) {
   EXPECT_FALSE(table.symbols[FindSymbol(table, MakeName("E"))].isUnsigned);
 }
 
+// D, GZ, IY and KX all fall into bucket 7, where the predefined AR0 already is. Pass 1 puts each
+// new symbol at the head of the chain; the reader must keep that order, ahead of AR0, and leave
+// every symbol findable.
+TEST(AssemblerSummary, ReadingBackKeepsTheOrderOfASharedBucket) {
+  Assembler as;
+  ResetModule(as);
+  for (const char* name : {"D", "GZ", "IY", "KX"})
+    AddSymbol(as.module, name, SymbolKind::Defined, 1, true, 0);
+  std::string summary = Summary(as);
+
+  Assembler next;
+  ResetModule(next);
+  next.temp = fmemopen(summary.data(), summary.size(), "r");
+  EXPECT_TRUE(ReadModuleSummary(next));
+  std::fclose(next.temp);
+  next.temp = nullptr;
+  const SymbolTable& table = next.module.symbols;
+  std::vector<std::string> chain;
+  for (int i = table.buckets[7]; i >= 0; i = table.symbols[i].next)
+    chain.emplace_back(table.symbols[i].name.data(), 3);
+  EXPECT_EQ(chain, (std::vector<std::string>{"KX ", "IY ", "GZ ", "D  ", "AR0"}));
+  for (const char* name : {"D", "GZ", "IY", "KX", "AR0", "PA7"})
+    EXPECT_GE(FindSymbol(table, MakeName(name)), 0) << name;
+  EXPECT_EQ(Summary(next), summary);
+}
+
 }  // namespace
 }  // namespace quarn::testing
