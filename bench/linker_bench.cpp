@@ -63,7 +63,7 @@ std::string Module(const std::string& self, const std::vector<std::string>& call
     std::string items = r == 0 ? "A0000" : "";
     // A program this long is past the reach of 7-bit and 13-bit fields; full-word fields keep
     // the map free of the overflow lines such a program would earn.
-    items += "B1234C0010E00000000%0003FFFFB5678T0001B9ABC!000001FF1FFF";
+    items += "B1234C0010E00000000%0003FFFFB5678T0001B9ABC!00000000FFFF";
     text += Record(items, self, ++sequence);
   }
   std::string end(80, ' ');
@@ -143,7 +143,12 @@ void LinkProgram(benchmark::State& state, NameMaker names) {
     benchmark::DoNotOptimize(ln.values);
   }
   std::filesystem::current_path(previous);
-  if (std::getenv("QUARN_BENCH_KEEP") == nullptr) std::filesystem::remove_all(program.folder);
+  // QUARN_BENCH_KEEP keeps the generated program, with its control file, for a profiler.
+  if (std::getenv("QUARN_BENCH_KEEP") == nullptr) {
+    std::filesystem::remove_all(program.folder);
+  } else {
+    std::ofstream(program.folder + "/bench.ctl") << program.control;
+  }
   state.SetItemsProcessed(state.iterations() * program.records);
   state.counters["records"] = static_cast<double>(program.records);
 }

@@ -93,15 +93,15 @@ std::string ReadName(RecordReader& reader, int width) {
   return std::string(reader.record + at, width);
 }
 
-std::string ReplacedName(const Linker& ln, std::string name) {
+// The name in the record, or its replacement; either stays put while the item is handled.
+std::string_view ReadSymbolName(const Linker& ln, RecordReader& reader) {
+  int at = std::min(reader.column, kBufferColumns - 6);
+  reader.column = at + 6;
+  std::string_view name(reader.record + at, 6);
   const Replacement* table = ln.replacements.get();
   for (int i = 0; i < ln.replacementCount; ++i)
-    if (std::memcmp(table[i].from, name.data(), 6) == 0) return std::string(table[i].to, 6);
+    if (std::memcmp(table[i].from, name.data(), 6) == 0) return std::string_view(table[i].to, 6);
   return name;
-}
-
-std::string ReadSymbolName(const Linker& ln, RecordReader& reader) {
-  return ReplacedName(ln, ReadName(reader, 6));
 }
 
 }  // namespace
@@ -320,7 +320,7 @@ void MaskedField(Linker& ln, ModuleState& m, char tag, std::uint16_t word, std::
 // replacement table), "i" an 8-character identifier, "b" a byte.
 struct Fields {
   std::uint16_t word[3] = {0, 0, 0};
-  std::string name;
+  std::string_view name;
   std::uint8_t byte = 0;
 };
 
@@ -352,7 +352,7 @@ ItemEnd EntryAddress(Linker& ln, RecordReader&, ModuleState& m, char tag, const 
 }
 
 ItemEnd Reference(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fields& f) {
-  int symbol = ReferenceSymbol(ln, m.segment, f.name, tag == 'V' || tag == 'Y' || tag == 'Z');
+  int symbol = ReferenceSymbol(ln, m.segment, std::string(f.name), tag == 'V' || tag == 'Y' || tag == 'Z');
   if (ln.aborted) return ItemEnd::Stopped;
   m.references.push_back(symbol);
   // Only text modules chain their references through the code; the extended modules' own
@@ -372,15 +372,15 @@ ItemEnd Reference(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fie
 
 ItemEnd Definition(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fields& f) {
   if (tag == '5') {
-    DefineSymbol(ln, m.segment, f.name, static_cast<std::uint16_t>(f.word[0] + m.origin), false,
+    DefineSymbol(ln, m.segment, std::string(f.name), static_cast<std::uint16_t>(f.word[0] + m.origin), false,
                  m.programSection);
   } else if (tag == '6') {
-    DefineSymbol(ln, m.segment, f.name, f.word[0], true, -1);
+    DefineSymbol(ln, m.segment, std::string(f.name), f.word[0], true, -1);
   } else {
     int section = 0, object = 0;
     if (!CommonTarget(ln, m, f.word[1], section, object)) return ItemEnd::Stopped;
     std::uint16_t offset = f.word[1] == 0 ? m.dataOrigin : 0;
-    DefineSymbol(ln, m.segment, f.name, static_cast<std::uint16_t>(f.word[0] + offset), false,
+    DefineSymbol(ln, m.segment, std::string(f.name), static_cast<std::uint16_t>(f.word[0] + offset), false,
                  section);
   }
   return Continue(ln);
@@ -457,7 +457,7 @@ ItemEnd ExternalItem(Linker& ln, RecordReader&, ModuleState& m, char tag, const 
 }
 
 ItemEnd SectionDefinition(Linker& ln, RecordReader&, ModuleState& m, char, const Fields& f) {
-  DeclareSection(ln, m, f.word[0], f.name, f.word[1]);
+  DeclareSection(ln, m, f.word[0], std::string(f.name), f.word[1]);
   return Continue(ln);
 }
 
@@ -489,14 +489,15 @@ ItemEnd ForcedLoad(Linker& ln, RecordReader&, ModuleState& m, char, const Fields
     ReportMessage(ln, Message::ForcedLoadWord);
     return ItemEnd::Stopped;
   }
-  int known = FindVisibleSymbol(ln, f.name, ln.segments[m.segment].node);
+  std::string name(f.name);
+  int known = FindVisibleSymbol(ln, name, ln.segments[m.segment].node);
   bool defined = known >= 0 && ln.symbols[known].defined;
   // Once per run: members that ask for each other without defining the names would otherwise
   // bring each other in for ever.
   if (!defined &&
-      std::find(ln.forcedSeen.begin(), ln.forcedSeen.end(), f.name) == ln.forcedSeen.end()) {
-    ln.forcedSeen.push_back(f.name);
-    ln.forcedRequests.push_back(f.name);
+      std::find(ln.forcedSeen.begin(), ln.forcedSeen.end(), name) == ln.forcedSeen.end()) {
+    ln.forcedSeen.push_back(name);
+    ln.forcedRequests.push_back(name);
   }
   return ItemEnd::Next;
 }
@@ -602,7 +603,12 @@ Fields ReadFields(const Linker& ln, RecordReader& reader, const ModuleState& m,
     switch (field) {
       case 'w': fields.word[words++] = ReadWord(reader, m); break;
       case 'n': fields.name = ReadSymbolName(ln, reader); break;
-      case 'i': fields.name = ReadName(reader, 8); break;
+      case 'i': {
+        int at = std::min(reader.column, kBufferColumns - 8);
+        reader.column = at + 8;
+        fields.name = std::string_view(reader.record + at, 8);
+        break;
+      }
       case 'b': fields.byte = ReadByte(reader, m); break;
       default: break;
     }

@@ -6,6 +6,7 @@
 // per program word, so that a load address is only needed where the words stop following each
 // other. Text modules count two locations per word and one per byte; their words are collected in
 // an image first, because a reference chain runs backwards through words already read.
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct Pass2 {
 
   std::vector<std::uint8_t> imageValues;
   std::vector<char> imageTags;
+  bool imageHolds = false;           // words wait in the image
   std::vector<SymbolItem> symbols;
   bool failed = false;               // the run ends: abnormal termination
 };
@@ -80,6 +82,23 @@ void Put(Pass2& p2, char c) {
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// A byte's two digits and the sum of their codes, for the checksum.
+struct HexPair {
+  char digits[2];
+  unsigned sum;
+};
+
+constexpr std::array<HexPair, 256> kHexPairs = [] {
+  std::array<HexPair, 256> pairs{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    pairs[byte].digits[0] = kHexDigits[byte >> 4];
+    pairs[byte].digits[1] = kHexDigits[byte & 0xF];
+    pairs[byte].sum = static_cast<unsigned char>(pairs[byte].digits[0]) +
+                      static_cast<unsigned char>(pairs[byte].digits[1]);
+  }
+  return pairs;
+}();
 
 // Every word of the load file passes through here: digits straight into the record.
 void PutHex(Pass2& p2, unsigned value, int digits) {
@@ -167,6 +186,25 @@ void Emit(Linker& ln, Pass2& p2, char tag, std::uint16_t value) {
   if (BecomesPrevious(tag)) p2.previousTag = tag;
 }
 
+// The way of almost every word: a data item in the text form, in the middle of a record, with no
+// load address due, goes straight into the record; anything else takes the whole of Emit.
+void EmitData(Linker& ln, Pass2& p2, char tag, std::uint16_t value) {
+  if (p2.compressed || p2.previousTag == kNothingLoaded || p2.column > kChecksumColumn) {
+    Emit(ln, p2, tag, value);
+    return;
+  }
+  char* at = p2.record.data() + p2.column - 1;
+  const HexPair& high = kHexPairs[value >> 8];
+  const HexPair& low = kHexPairs[value & 0xFF];
+  at[0] = tag;
+  std::memcpy(at + 1, high.digits, 2);
+  std::memcpy(at + 3, low.digits, 2);
+  p2.column += 5;
+  p2.checksum = static_cast<std::uint16_t>(p2.checksum - static_cast<unsigned char>(tag) - high.sum -
+                                           low.sum);
+  p2.previousTag = tag;
+}
+
 void LoadAddressDue(Linker& ln, Pass2& p2) { Emit(ln, p2, kNothingLoaded, 0); }
 
 void Fail(Pass2& p2) { p2.failed = true; }
@@ -189,7 +227,7 @@ void EnsureImage(Pass2& p2, std::size_t locations) {
 // A word goes out at once in direct mode, into the image otherwise.
 void DataWord(Linker& ln, Pass2& p2, char tag, std::uint16_t value) {
   if (p2.direct) {
-    Emit(ln, p2, tag, value);
+    EmitData(ln, p2, tag, value);
     p2.location += 1;
     return;
   }
@@ -203,6 +241,7 @@ void DataWord(Linker& ln, Pass2& p2, char tag, std::uint16_t value) {
   p2.imageValues[p2.location + 1] = static_cast<std::uint8_t>(value & 0xFF);
   p2.imageTags[p2.location] = tag;
   p2.location += 2;
+  p2.imageHolds = true;
 }
 
 std::uint16_t ImageWord(const Pass2& p2, int location) {
@@ -273,12 +312,13 @@ void FlushImage(Linker& ln, Pass2& p2) {
         if (tag == kNothingLoaded) {
           LoadAddressDue(ln, p2);
         } else {
-          Emit(ln, p2, tag, ImageWord(p2, at));
+          EmitData(ln, p2, tag, ImageWord(p2, at));
         }
         p2.imageTags[at] = kNothingLoaded;
         p2.imageValues[at] = p2.imageValues[at + 1] = 0;
       }
       p2.location = 0;
+      p2.imageHolds = false;
     }
   }
   if (p2.moduleEnded) CloseOutputModule(ln, p2);
@@ -320,6 +360,8 @@ void LinkerItem(Linker& ln, Pass2& p2, std::string_view item) {
       return;
     }
     case 'O':
+      // A text module's words of the section before go out at that section's origin.
+      if (p2.imageHolds) FlushImage(ln, p2);
       p2.sectionBase = p2.sectionOrigin = Value(ln, object);
       p2.sectionAbsolute = Absolute(ln, object);
       p2.location = 0;
@@ -386,7 +428,7 @@ void MaskedField(Linker& ln, Pass2& p2, std::string_view item) {
                          Hex4(static_cast<std::uint16_t>(p2.sectionOrigin + p2.location)) + ".");
     result &= mask;
   }
-  Emit(ln, p2, absolute ? 'B' : tag, static_cast<std::uint16_t>((word & ~mask) | result));
+  EmitData(ln, p2, absolute ? 'B' : tag, static_cast<std::uint16_t>((word & ~mask) | result));
   p2.location += 1;
 }
 

@@ -62,7 +62,9 @@ TEST_F(LinkerPass2, MaskedFields) {
     EXPECT_EQ(lines, static_cast<std::size_t>(c.notValid)) << c.name;
     EXPECT_EQ(out.map.find("ADDRESS SPACE TRUNCATED") != std::string::npos, *c.truncated != 0)
         << c.name;
-    if (*c.truncated != 0) EXPECT_NE(out.map.find(c.truncated), std::string::npos) << c.name;
+    if (*c.truncated != 0) {
+      EXPECT_NE(out.map.find(c.truncated), std::string::npos) << c.name;
+    }
   }
 }
 
@@ -99,6 +101,19 @@ TEST_F(LinkerPass2, ReferenceChains) {
       EXPECT_EQ(out.load, c.load) << c.name;
     }
   }
+}
+
+// A text module's data stream moves from the data section to a common: the data word waiting in
+// the image goes out at the data section's place before the common's word takes location 0.
+TEST_F(LinkerPass2, ATextModulesWordsGoOutBeforeTheSectionChanges) {
+  ScratchFolder folder;
+  folder.Write("txt.mpo", Module("TXT", {"00002TXT     M0002$DATA 0000M0002COM   0001",
+                                         "A0000B0001S0000B0002P00000001B0003"}));
+  Linker ln;
+  LinkOutput out = RunLink(ln, "TASK TXT\nINCLUDE txt.mpo\nEND\n");
+  EXPECT_EQ(out.load,
+            Record("00006TXT     A0000B0001A0002B0002A0004B0003I0000TXT     ", "TXT", 1) +
+                LoadEndRecord("TXT", 2));
 }
 
 TEST_F(LinkerPass2, TheCompressedFormWritesRawBytesWithoutChecksums) {
