@@ -28,16 +28,23 @@ void TakeTerminalBack(Desk& desk) {
   if (desk.terminal != nullptr) ResumeTerminal(*desk.terminal);
 }
 
-// Asked while the child's output is still on the terminal, so that the user can read it.
-void PressAnyKey(Desk& desk, std::string_view text) {
-  if (desk.terminal != nullptr) {
-    std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
-    std::fflush(stdout);
-    WaitForTerminalKey();
+// A line written while the child's output is still on the terminal, so that the user reads both
+// together; without a terminal (in tests) it goes onto the cleared screen.
+void TellLine(Desk& desk, std::string_view text) {
+  if (desk.terminal == nullptr) {
+    WriteLine(desk, text);
     return;
   }
-  WriteLine(desk, text);
-  ReadKey(desk);
+  std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stdout);
+}
+
+void PressAnyKey(Desk& desk, std::string_view text) {
+  TellLine(desk, text);
+  if (desk.terminal != nullptr)
+    WaitForTerminalKey();
+  else
+    ReadKey(desk);
 }
 
 void RunCommand(const std::vector<std::string>& command) { RunChild(command, {}); }
@@ -70,8 +77,7 @@ void BuildWorkFile(Desk& desk, std::string_view program, std::string_view first,
   RunCommand(ToolCommand(desk, program, tail));
   if (makeImage) {
     IoError error;
-    if (WriteObjectImage(base, error) == ImageOutcome::kNotWritten && desk.terminal != nullptr)
-      std::printf("%s\n", IoErrorText(error).c_str());
+    if (WriteObjectImage(base, error) == ImageOutcome::kNotWritten) TellLine(desk, IoErrorText(error));
   }
   desk.WFNAME = base + ".asm";
   PressAnyKey(desk, "Press any key to continue...");

@@ -91,6 +91,16 @@ TEST_F(ToolsTest, CompileLeavesTheImageOfTheObject) {
   Keys("x");
   CompileItem(desk);
   EXPECT_EQ(folder_.Read("prog.dat"), std::string("\x34\x12\x78\x56", 4));
+  EXPECT_EQ(ShownRow(-1, 1, 1, 28), "Press any key to continue...");
+}
+
+TEST_F(ToolsTest, AnImageThatCannotBeWrittenIsToldBeforeTheKey) {
+  folder_.Write("prog.dat/inside", "a folder where the image should go");
+  desk.WFNAME = "prog.asm";
+  Keys("x");
+  CompileItem(desk);
+  EXPECT_EQ(ShownRow(-1, 1, 1, 10), "prog.dat: ");
+  EXPECT_EQ(ShownRow(-1, 2, 1, 28), "Press any key to continue...");
 }
 
 TEST_F(ToolsTest, FileTakesTheTypedNameOrAsm) {
