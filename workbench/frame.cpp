@@ -2,6 +2,10 @@
 // the foot and then the divider of row 19, so that the junctions drawn last are the ones that show.
 #include "workbench/frame.h"
 
+#include <string>
+
+#include "platform/program.h"
+
 namespace quarn {
 namespace {
 
@@ -38,8 +42,7 @@ void TEXTWIN(Desk& desk, int x1, int y1, int x2, int y2) {
   ClearWindow(desk.screen);
 }
 
-// The version is the project's own, given by the build.
-std::string_view BannerText() { return "QUARN development kit " QUARN_VERSION " - workbench quarndsk"; }
+std::string BannerText() { return "QUARN development kit " + std::string(kKitVersion) + " - workbench quarndsk"; }
 
 void RAMKA(Desk& desk) {
   TEXTWIN(desk, 1, 1, 80, 25);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "workbench/desk.h"
@@ -19,7 +20,7 @@ void TEXTWIN(Desk& desk, int x1, int y1, int x2, int y2);
 // Clears the screen and draws the frame and the banner.
 void RAMKA(Desk& desk);
 // The banner's text on row 25.
-std::string_view BannerText();
+std::string BannerText();
 
 // The whole screen as the window, without clearing it.
 void WholeScreen(Desk& desk);

@@ -5,12 +5,24 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/program.h"
 #include "platform/terminal.h"
 #include "workbench/desk.h"
 #include "workbench/plot_png.h"
 #include "workbench/workbench.h"
 
 int main(int argc, char** argv) {
+  const quarn::ProgramInfo program{
+      "quarndsk",
+      "quarndsk\n"
+      "The full-screen workbench: the editor, assembler, linker and simulator on a work file, and\n"
+      "the memory of the processor board (here a software model) shown, edited, loaded, saved, run,\n"
+      "plotted and debugged. Needs a terminal of at least 80 columns and 24 rows; works in the\n"
+      "current directory.\n"
+      "quarndsk --plot IMAGE.DAT [--from ADDR] --png OUT.PNG: a memory image's plot as a picture.\n"
+      "Exit status: 0 after Quit; 1 without a terminal or on one too small (said on standard error).\n"
+      "More: the kit's README and the manual page quarndsk(1).\n"};
+  if (const auto status = quarn::AnswerStandardOption(program, argc, argv)) return *status;
   // The plot of a memory image as a PNG needs neither the terminal nor a display.
   if (argc > 1 && std::string_view(argv[1]) == "--plot")
     return quarn::PlotCommand(std::vector<std::string>(argv + 2, argv + argc));
