@@ -4,6 +4,7 @@ from its layout. Also checks that the terminal's modes come back after Quit and 
 
 import os
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -192,6 +193,15 @@ class TerminalTest(unittest.TestCase):
     def test_a_terminal_of_24_rows_leaves_out_row_24(self):
         desk = self.start(rows=24)
         self.assertEqual(desk.lines(), home_screen(0)[:23] + [home_screen(0)[24]])
+
+    def test_help_and_version_need_no_terminal(self):
+        version = subprocess.run([QUARNDSK, "--version"], capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual((version.returncode, version.stdout), (0, "quarndsk 1.0.0\n"))
+        usage = subprocess.run([QUARNDSK, "--help"], capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual(usage.returncode, 0)
+        self.assertTrue(usage.stdout.startswith("usage: quarndsk\n"), usage.stdout)
+        plain = subprocess.run([QUARNDSK], capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual((plain.returncode, plain.stderr), (1, "quarndsk needs a terminal\n"))
 
     def test_a_terminal_too_small_gets_one_line_and_status_1(self):
         desk = Workbench(self.scratch(), rows=24, columns=79)
