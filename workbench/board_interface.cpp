@@ -4,6 +4,7 @@
 #include "workbench/board_interface.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/card.h"
 #include "platform/keys.h"
@@ -70,7 +71,7 @@ std::string TimeText(uint16_t ticks) {
   const size_t exponent = text.find('E');
   const std::string mantissa = text.substr(0, exponent);
   const char sign = text[exponent + 1];
-  const int power = std::stoi(text.substr(exponent + 2));
+  const int power = static_cast<int>(std::strtol(text.c_str() + exponent + 2, nullptr, 10));
   std::snprintf(digits, sizeof digits, "%04d", power);
   return (mantissa[0] == '-' ? "" : " ") + mantissa + "E" + sign + digits;
 }
