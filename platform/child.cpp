@@ -164,13 +164,11 @@ std::vector<std::string> EditorCommand(const std::vector<std::string>& files, st
   return command;
 }
 
-bool RunChild(const std::vector<std::string>& argv, const TerminalHandover& handover) {
-  if (handover.giveBack) handover.giveBack();
+bool RunChild(const std::vector<std::string>& argv) {
   HeldSignals held;
   HoldSignals(held);
   bool started = SpawnAndWait(argv);
   ReleaseSignals(held);
-  if (handover.takeAgain) handover.takeAgain();
   return started;
 }
 

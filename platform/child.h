@@ -3,20 +3,12 @@
 // programs are found beside the program that starts them, then on PATH.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quarn {
-
-// A full-screen program lends the terminal to its child: `giveBack` leaves the screen so that the
-// child sees an ordinary terminal, `takeAgain` returns to it. Either may be empty.
-struct TerminalHandover {
-  std::function<void()> giveBack;
-  std::function<void()> takeAgain;
-};
 
 // A DOS command tail " a b c" as the arguments a, b, c: runs of blanks separate, none is empty.
 std::vector<std::string> TailArguments(std::string_view tail);
@@ -41,11 +33,11 @@ std::vector<std::string> EditorCommand(const std::vector<std::string>& files, st
                                        std::string_view pathList, std::string_view visual,
                                        std::string_view editor);
 
-// Runs argv[0] (a host path, or a name looked up on PATH) with `argv` and waits for it. The terminal
-// is handed over around the run; Ctrl-C and Ctrl-\ then belong to the child alone, so that stopping
-// the child never ends the program that started it. False when the program could not be started;
-// the child's exit status is not looked at.
-bool RunChild(const std::vector<std::string>& argv, const TerminalHandover& handover);
+// Runs argv[0] (a host path, or a name looked up on PATH) with `argv` and waits for it. Meanwhile
+// Ctrl-C and Ctrl-\ belong to the child alone, so that stopping the child never ends the program
+// that started it. A full-screen program gives its terminal back before and takes it again after.
+// False when the program could not be started; the child's exit status is not looked at.
+bool RunChild(const std::vector<std::string>& argv);
 
 // Waits for one key on the terminal behind standard input while it is in its ordinary mode (a
 // child's turn): the key is neither echoed nor left waiting. Without a terminal it returns at once.

@@ -47,8 +47,9 @@ constexpr Question kLfmQuestions[] = {
     Real(true, kA, &P::A),       Integer(false, kT, &P::T),  Integer(false, kN, &P::N)};
 
 // Every question offers its own default, not the value typed last time.
+constexpr SignalParameters kDefaults{};
+
 void Ask(Desk& desk, const Question& question, SignalParameters& parameters) {
-  static const SignalParameters kDefaults;
   if (question.freshPane)
     TEXTWIN(desk, 2, 20, 28, 22);
   else
@@ -83,7 +84,8 @@ void SaveSignal(Desk& desk) {
   GeneratorState& generator = desk.generator;
   const int N = generator.parameters.N;
   TEXTWIN(desk, 2, 20, 28, 22);
-  // Compared with N, not with the file's 4 (N + 1) bytes: the test has always been this lenient.
+  // Compared with N, not with the file's 4 (N + 1) bytes; a write that still runs out of room
+  // fails whole and is reported as any failed write.
   if (N > ShowFreeOnDisk(desk)) {
     ReportDiskFull(desk);
     return;

@@ -47,8 +47,6 @@ void PressAnyKey(Desk& desk, std::string_view text) {
     ReadKey(desk);
 }
 
-void RunCommand(const std::vector<std::string>& command) { RunChild(command, {}); }
-
 // The frame and the memory view from address 0 come back after every child.
 void Redraw(Desk& desk) {
   RAMKA(desk);
@@ -74,7 +72,7 @@ void BuildWorkFile(Desk& desk, std::string_view program, std::string_view first,
   const std::string tail = base + std::string(first) + " " + base + std::string(second) + " " +
                            base + std::string(third);
   LendTerminal(desk);
-  RunCommand(ToolCommand(desk, program, tail));
+  RunChild(ToolCommand(desk, program, tail));
   if (makeImage) {
     IoError error;
     if (WriteObjectImage(base, error) == ImageOutcome::kNotWritten) TellLine(desk, IoErrorText(error));
@@ -117,7 +115,7 @@ std::vector<std::string> ToolCommand(const Desk& desk, std::string_view program,
 
 void RUNEXE(Desk& desk, std::string_view program, std::string_view argument) {
   LendTerminal(desk);
-  RunCommand(ToolCommand(desk, program, argument));
+  RunChild(ToolCommand(desk, program, argument));
   TakeTerminalBack(desk);
 }
 
@@ -157,7 +155,7 @@ void UserItem(Desk& desk) {
   desk.tools.NAME = ENTERT(desk, "");
   ClearWholeScreen(desk);
   LendTerminal(desk);
-  if (!desk.tools.NAME.empty()) RunCommand(ToolCommand(desk, desk.tools.NAME, ""));
+  if (!desk.tools.NAME.empty()) RunChild(ToolCommand(desk, desk.tools.NAME, ""));
   PressAnyKey(desk, "Press any key to continue . . .");
   TakeTerminalBack(desk);
   Redraw(desk);

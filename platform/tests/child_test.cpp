@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -84,22 +86,27 @@ TEST_F(ChildTest, TheEditorIsQuarnedtThenVisualThenEditorThenVi) {
   EXPECT_EQ(EditorCommand({"a.ctl", "b.asm"}, "", bin, "nano", "ed"), (Arguments{bin + "/quarnedt", "a.ctl", "b.asm"}));
 }
 
-TEST_F(ChildTest, AChildRunsWithItsArgumentsBetweenTheHandovers) {
+TEST_F(ChildTest, AChildRunsWithItsArgumentsAsTheyStand) {
   Program("tool");
-  std::string order;
-  TerminalHandover handover{[&] { order += "give "; }, [&] { order += "take"; }};
-  EXPECT_TRUE(RunChild({Here("tool"), "a b", "c"}, handover));
-  EXPECT_EQ(folder_.Read("record"), "a b\nc\n") << "no shell splits or expands an argument";
-  EXPECT_EQ(order, "give take");
-
-  order.clear();
-  EXPECT_FALSE(RunChild({Here("missing")}, handover));
-  EXPECT_EQ(order, "give take") << "the screen comes back also when nothing could be started";
+  EXPECT_TRUE(RunChild({Here("tool"), "a b", "$HOME", "c;d"}));
+  EXPECT_EQ(folder_.Read("record"), "a b\n$HOME\nc;d\n") << "no shell splits or expands an argument";
+  EXPECT_FALSE(RunChild({Here("missing")}));
+  EXPECT_FALSE(RunChild({}));
 }
 
-TEST_F(ChildTest, TheChildsExitStatusDoesNotMatter) {
+TEST_F(ChildTest, TheChildsExitStatusDoesNotMatterAndCtrlCIsTheChilds) {
   Program("failing", "#!/bin/sh\nexit 3\n");
-  EXPECT_TRUE(RunChild({Here("failing")}, {}));
+  EXPECT_TRUE(RunChild({Here("failing")}));
+  // The child starts with Ctrl-C at its default even while the parent ignores it, and the
+  // parent's own handling comes back afterwards.
+  Program("interrupted", "#!/bin/sh\nkill -INT $$\necho survived > record\n");
+  struct sigaction before{};
+  sigaction(SIGINT, nullptr, &before);
+  EXPECT_TRUE(RunChild({Here("interrupted")}));
+  EXPECT_EQ(folder_.Read("record"), "");
+  struct sigaction after{};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 }  // namespace
