@@ -116,17 +116,28 @@ TEST_F(LinkerPass2, ATextModulesWordsGoOutBeforeTheSectionChanges) {
                 LoadEndRecord("TXT", 2));
 }
 
+// Raw bytes, no checksum, blank identification columns; a record closes once the column passes
+// 69: the header, the load address and nineteen words end at column 71, "F" takes column 72.
 TEST_F(LinkerPass2, TheCompressedFormWritesRawBytesWithoutChecksums) {
   ScratchFolder folder;
-  folder.Write("one.mpo", Module("ONE", {"K0001ONE     A0000B1234"}));
+  std::string words, bytes;
+  for (int i = 1; i <= 20; ++i) {
+    words += "B12" + Hex4(static_cast<unsigned>(i)).substr(2);
+    bytes += std::string("B\x12", 2) + static_cast<char>(i);
+  }
+  folder.Write("one.mpo", Module("ONE", {"K0014ONE     A0000" + words.substr(0, 40),
+                                         words.substr(40, 40), words.substr(80)}));
   Linker ln;
   LinkOutput out = RunLink(ln, "FORMAT COMPRESSED\nTASK ONE\nPROGRAM >0\nINCLUDE one.mpo\nEND\n");
   std::string first = std::string("\x01\x00\x00", 3) + "ONE     " + std::string("9\x00\x00", 3) +
-                      "B\x12\x34" + "F";
+                      bytes.substr(0, 57) + "F";
+  ASSERT_EQ(first.size(), 72u);
   first.resize(80, ' ');
-  std::string end = LoadEndRecord("ONE", 2);
+  std::string second = bytes.substr(57) + "F";
+  second.resize(80, ' ');
+  std::string end = LoadEndRecord("ONE", 3);
   end.replace(72, 8, 8, ' ');
-  EXPECT_EQ(out.load, first + "\n" + end);
+  EXPECT_EQ(out.load, first + "\n" + second + "\n" + end);
 }
 
 // Each segment is an output module of its own, headed by its length (for the task, the whole
