@@ -141,6 +141,12 @@ inline void IndexBreakpoints(Machine& m) {
   }
 }
 
+// The breakpoint table may have changed since the last call, even while an IN or OUT waited.
+inline void PrepareChecks(Machine& m) {
+  m.working.uncheckedDataLast = m.breaks.count > 0 ? -1 : kDataRamLast;
+  if (m.breaks.count > 0) IndexBreakpoints(m);
+}
+
 // The program-access check of TBLR and TBLW, given the table address and the word transferred.
 [[gnu::always_inline]] inline void CheckProgramAccess(Machine& m, int32_t address, int32_t word) {
   m.access.address = address;
@@ -161,15 +167,16 @@ inline void IndexBreakpoints(Machine& m) {
 
 // The fetch check for an instruction (or the second word of a taken branch) at `address`. Sets the
 // stop code and stop flag when it stops the run and returns that code, else 0. Instruction-address
-// breakpoints compare the address of the instruction being executed, whichever word is checked.
-[[gnu::always_inline]] inline int32_t CheckFetch(Machine& m, int32_t address) {
+// breakpoints compare the address of the instruction being executed, `instructionAddress`, whichever
+// word is checked.
+[[gnu::always_inline]] inline int32_t CheckFetch(Machine& m, int32_t address, int32_t instructionAddress) {
   if (address <= kChipRomLast && m.breaks.count <= 0) return 0;
   m.access.address = address;
   if (address > kChipRomLast) {
     if (address > kProgramLast) return StopFetch(m, kStopProgramAbove4095);
     if (m.breaks.errorBreakMask & kErrorProgramAbove1535) return StopFetch(m, kStopFetchAbove1535);
   }
-  const int32_t number = m.breaks.index.firstInstruction[m.control.instructionAddress & kProgramLast];
+  const int32_t number = m.breaks.index.firstInstruction[instructionAddress & kProgramLast];
   return number == 0 ? 0 : StopFetch(m, kStopInstructionBreakpoint + number);
 }
 

@@ -11,6 +11,7 @@
 #include "simulator/core/arithmetic.h"
 #include "simulator/core/instructions.h"
 #include "simulator/core/machine.h"
+#include "simulator/core/predecode.h"
 
 namespace quarn::control {
 
@@ -79,7 +80,7 @@ using instructions::SubcWaits;
     m.control.stopCode = kStopProgramAbove4095;
     return false;
   }
-  if (const int32_t code = CheckFetch(m, second)) {
+  if (const int32_t code = CheckFetch(m, second, m.control.instructionAddress)) {
     m.working.pendingStop = code;
     m.working.attention = 1;
   }
@@ -207,6 +208,7 @@ using instructions::SubcWaits;
     RaiseError(m, kErrorTableWriteIntoRom);
   } else {
     m.program[m.regs.pc] = static_cast<int16_t>(word);
+    ForgetDecoded(m, m.regs.pc);
   }
   m.regs.pc = Pop(m);
   AddCycles(m, 2);

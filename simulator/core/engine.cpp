@@ -1,16 +1,33 @@
-// The instruction cycle: interrupt acceptance, the key test, the fetch, the dispatch by operation and
-// the end of instruction, whose order decides which stop wins when several apply. A run that nothing
-// watches (no breakpoint, trace, step count, timed interrupt or pending interrupt) takes a quiet
-// cycle whose end of instruction tests one flag, raised by whatever could stop the run there.
+// The engine: the instruction cycle run fast, with every stop rule of the plain cycle (cycle.cpp)
+// kept in its order.
+//
+// How one instruction flows through it. The accumulator, PC, the clock, ARP and the data page live
+// in locals (`Hand`) while the cycle runs; the record gets them back whenever the run stops or an
+// instruction goes the plain way.
+//  1. Start: the key countdown (a real key test every 4096 instructions), the clock limit, then the
+//     word's decoded record beside program memory picks its handler. A record is made the first time
+//     its word is fetched and dropped when the word changes (TBLW at once; any other writer is caught
+//     by the comparison as a run starts), so a self-modifying program is decoded afresh.
+//  2. The handler runs the instruction on the locals: one per operation and addressing mode, its
+//     operands taken from the record. The data-access check is one compare while nothing is watched.
+//  3. The end: anything that could stop the run at this end (a check's stop, an error flag, a transfer
+//     to itself) has raised the attention flag; then the instruction takes the full end of the plain
+//     cycle on the record. Otherwise it takes the short end: counts its cycle, moves PC on and, in a
+//     watched run, makes the fetch check, the trace sample, the step count and the timed-interrupt
+//     test. Each handler ends by jumping straight to the next word's handler.
+// Words without a fast handler, a pending interrupt and the SUBC wait go the plain way for that
+// instruction: the locals go back into the record, cycle.cpp runs one whole cycle, and the locals are
+// taken again.
 #include "simulator/core/engine.h"
 
-#include <limits>
+#include <cstddef>
+#include <cstring>
 
 #include "simulator/core/access.h"
 #include "simulator/core/arithmetic.h"
-#include "simulator/core/control.h"
-#include "simulator/core/decode.h"
+#include "simulator/core/cycle.h"
 #include "simulator/core/instructions.h"
+#include "simulator/core/predecode.h"
 
 namespace quarn {
 
@@ -18,380 +35,405 @@ namespace {
 
 constexpr int32_t kClockLimit = 0x7FFFFFFE;
 
-// The trace ring's sample of an instruction, taken at its end while PC still names it.
-void RecordTraceSample(Machine& m) {
-  Trace& trace = m.trace;
-  if (trace.nextSlot < 1 || trace.nextSlot > kTraceSlots) trace.nextSlot = 1;
-  trace.samples[trace.nextSlot - 1] = {m.control.instructionAddress, m.regs.acc, m.regs.ar[0], m.regs.ar[1]};
-  trace.nextSlot = trace.nextSlot == kTraceSlots ? 1 : trace.nextSlot + 1;
-  if (trace.count < std::numeric_limits<int32_t>::max()) trace.count += 1;
-}
-
-// A multiply's product is meant for the very next instruction, so a step count never separates them.
-bool IsMultiply(int32_t opcode) {
-  const Operation operation = DecodeOperation(opcode);
-  return operation == Operation::kMPY || operation == Operation::kMPYK;
-}
-
-// The end of a completed instruction. Returns false when the run stops here, with the stop code set.
-// The order of the tests is the order in which competing stops win.
-bool EndOfInstruction(Machine& m) {
-  m.access.stopFlag = 0;
-  const int32_t here = m.control.instructionAddress;
-  if (m.working.nextPc == here) {
-    m.control.stopCode = kStopBranchToSelf;
-    return false;
-  }
-  CheckFetch(m, here);
-  if (m.trace.on) RecordTraceSample(m);
-  m.regs.pc = m.working.nextPc;
-  m.regs.arp = m.working.nextArp;
-  AddCycles(m, 1);
-  if (m.access.subcWait > 0) m.access.subcWait -= 1;
-  if (m.access.stopFlag != 0) return false;
-  if (m.control.stopCode == kStopSubcNegative) m.access.stopFlag = kSubcWarning;
-  if (m.working.pendingStop != 0) {
-    m.control.stopCode = m.working.pendingStop;
-    return false;
-  }
-  if (m.breaks.errorFlags & m.breaks.errorBreakMask) {
-    m.control.stopCode = kStopErrorBreak;
-    return false;
-  }
-  if (m.breaks.stepCount > 0) {
-    m.breaks.stepCount -= 1;
-    if (m.breaks.stepCount == 0) {
-      if (IsMultiply(m.control.opcode)) {
-        m.breaks.stepCount = 1;
-      } else {
-        m.control.stopCode = TimedInterruptDue(m) ? kStopTimedInterrupt : kStopStepsExpired;
-        if (m.access.stopFlag == kSubcWarning) m.control.stopCode = kStopSubcNegative;
-        return false;
-      }
-    }
-  }
-  if (TimedInterruptDue(m)) {
-    m.control.stopCode = kStopTimedInterrupt;
-    return false;
-  }
-  return m.access.stopFlag != kSubcWarning;
-}
-
-// What the cycle keeps in registers from one instruction to the next. The record always holds the
-// same values as well; keeping them here spares the hot loop a round trip through memory on every
-// dependency from one instruction to the next.
-struct Cursor {
-  int32_t pc;
-  int32_t here;    // instruction address of the last instruction fetched
-  int32_t opcode;  // its word
-  int32_t clk;     // the clock; the quiet end counts every instruction, each count waiting on the last
+// What the fast cycle keeps in registers. Between two instructions `here` is the address of the one
+// about to run and `before` that of the one before it; `nextArp` is the ARP an indirect operand chose.
+struct Hand {
+  int64_t here;
+  int64_t before;
+  int32_t acc;
+  int32_t clk;
+  int32_t arp;
+  int32_t nextArp;
+  int32_t page;  // DP * 128
 };
 
-Cursor CursorOf(const Machine& m) {
-  return {m.regs.pc, m.control.instructionAddress, m.control.opcode, m.control.clk};
+// From the record after a plain cycle: that instruction is the one before the next.
+Hand Take(const Machine& m) {
+  return {m.regs.pc, m.control.instructionAddress, m.regs.acc, m.control.clk, m.regs.arp, m.regs.arp,
+          (m.regs.dp & 1) * 128};
 }
 
-// The end of instruction when nothing can stop the run there: no breakpoint, trace, step count or
-// timed interrupt in this call (`quiet`), and none of the stops that an instruction itself can bring
-// (the caller has found the attention flag down). The stop flag needs no clearing here: every check
-// that sets it also notes a pending stop.
-[[gnu::always_inline]] inline void QuietEndOfInstruction(Machine& m, Cursor& cursor, int32_t nextPc, int32_t clk) {
-  m.regs.pc = cursor.pc = nextPc;
-  m.regs.arp = m.working.nextArp;
-  // The cycle and the clock limit of the next start in one go, the count in hand.
-  const int32_t counted = Wrap32(static_cast<int64_t>(clk) + 1);
-  m.control.clk = cursor.clk = counted >= kClockLimit ? 0 : counted;
+// Gives the locals back to the record after the instruction at `here` ran fast; `pc` is where the
+// run goes on. The opcode is that instruction's word: fast handlers never write program memory.
+[[gnu::always_inline]] inline void Give(Machine& m, const Hand& h, int64_t pc) {
+  m.regs.pc = static_cast<int32_t>(pc);
+  m.regs.acc = h.acc;
+  m.control.clk = h.clk;
+  m.regs.arp = h.arp;
+  m.control.instructionAddress = static_cast<int32_t>(h.here);
+  m.control.previousInstructionAddress = static_cast<int32_t>(h.before);
+  m.control.opcode = m.program[h.here];
 }
 
-// The end of instruction of a watched run when the instruction raised no attention: no pending
-// stop, error flag, SUBC or wait, or transfer to itself. Only the watches themselves can stop it
-// here, in the order of the full end of instruction. Returns false when the run stops here.
-[[gnu::always_inline]] inline bool WatchedEndOfInstruction(Machine& m, Cursor& cursor, int32_t nextPc) {
-  const int32_t fetchStop = CheckFetch(m, cursor.here);
-  if (m.trace.on) RecordTraceSample(m);
-  m.regs.pc = cursor.pc = nextPc;
-  m.regs.arp = m.working.nextArp;
-  AddCycles(m, 1);
-  if (fetchStop != 0) return false;
+[[gnu::always_inline]] inline int32_t AddWrapped(int32_t value, int32_t count) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(count));
+}
+
+// The plain cycle takes over while SUBC's wait runs down (only it counts the wait) and while an
+// interrupt is pending (only it accepts one); both are rare and short.
+bool NeedsPlainCycle(const Machine& m) { return m.access.subcWait > 0 || (m.control.intf & 1) != 0; }
+
+// The data-access check of a watched run: the breakpoint index is always built for one, and the
+// access record is written only when the check stops the run.
+template <bool kWatched>
+[[gnu::always_inline]] inline void CheckData(Machine& m, int32_t address, int32_t kind, int32_t value,
+                                             bool isMar = false) {
+  if constexpr (!kWatched) {
+    CheckDataAccess(m, address, kind, value, isMar);
+  } else {
+    if (address > kDataRamLast && !isMar) [[unlikely]] {
+      CheckDataAccess(m, address, kind, value, isMar);
+      return;
+    }
+    const BreakpointIndex& index = m.breaks.index;
+    const uint32_t ranges = kind == kAccessWrite ? index.dataWriteEntries[address] : index.dataReadEntries[address];
+    if ((ranges | (index.patternsByHighByte[(value >> 8) & 0xFF] & index.patternsByLowByte[value & 0xFF])) != 0)
+        [[unlikely]] {
+      CheckDataAccess(m, address, kind, value, isMar);
+    }
+  }
+}
+
+// The operand address of a memory form. Indirect addressing steps the selected AR's 9-bit counter,
+// whose carry and borrow set the AR error flags; the ARP it selects takes effect at the end.
+template <bool kIndirect>
+[[gnu::always_inline]] inline int32_t OperandAddress(Machine& m, Hand& h, const DecodedWord& d) {
+  if constexpr (!kIndirect) {
+    return h.page + d.value;
+  } else {
+    h.nextArp = (h.arp & d.keepArp) | d.newArp;
+    int32_t& auxiliary = m.regs.ar[h.arp & 1];
+    const int32_t address = auxiliary & 0xFF;
+    if (d.step != 0) {
+      const int32_t counter = (auxiliary & 0x1FF) + d.step;
+      if (static_cast<uint32_t>(counter) > 0x1FF) [[unlikely]] {
+        RaiseError(m, counter < 0 ? kErrorArUnderflow : kErrorArOverflow);
+      }
+      auxiliary = (auxiliary & 0xFE00) | (counter & 0x1FF);
+    }
+    return address;
+  }
+}
+
+template <bool kWatched, bool kIndirect>
+[[gnu::always_inline]] inline int32_t ReadWord(Machine& m, Hand& h, const DecodedWord& d, int32_t& address) {
+  address = OperandAddress<kIndirect>(m, h, d);
+  const int32_t word = m.data[address];
+  CheckData<kWatched>(m, address, kAccessRead, word);
+  return word;
+}
+
+template <bool kWatched, bool kIndirect>
+[[gnu::always_inline]] inline void WriteWord(Machine& m, Hand& h, const DecodedWord& d, int32_t value) {
+  const int32_t address = OperandAddress<kIndirect>(m, h, d);
+  const int32_t word = SignExtend16(value);
+  CheckData<kWatched>(m, address, kAccessWrite, word);
+  m.data[address] = static_cast<int16_t>(word);
+}
+
+[[gnu::always_inline]] inline int32_t Multiply(Machine& m, int32_t t, int32_t word) {
+  if (t == -32768 && word == -32768) [[unlikely]] {
+    RaiseError(m, kErrorMpy8000);
+    return instructions::kMpy8000Product;
+  }
+  return instructions::Product(t, word);
+}
+
+// The fetch check of a watched run, for the instruction at `address` or its second word.
+[[gnu::always_inline]] inline int32_t CheckWatchedFetch(Machine& m, int32_t address, int32_t instructionAddress) {
+  if (address > kChipRomLast || m.breaks.index.firstInstruction[instructionAddress] != 0) [[unlikely]] {
+    return CheckFetch(m, address, instructionAddress);
+  }
+  return 0;
+}
+
+// The trace ring's sample, as RecordTraceSample takes it.
+static_assert(offsetof(TraceSample, ar1) == offsetof(TraceSample, ar0) + sizeof(int32_t));
+static_assert((kTraceSlots & (kTraceSlots - 1)) == 0, "the next slot wraps by a mask");
+
+[[gnu::always_inline]] inline void TakeTraceSample(Machine& m, int32_t address, int32_t acc) {
+  Trace& trace = m.trace;
+  int32_t slot = trace.nextSlot;
+  if (static_cast<uint32_t>(slot - 1) >= static_cast<uint32_t>(kTraceSlots)) [[unlikely]] slot = 1;
+  TraceSample& sample = trace.samples[slot - 1];
+  sample.pc = address;
+  sample.acc = acc;
+  std::memcpy(&sample.ar0, m.regs.ar.data(), 2 * sizeof(int32_t));
+  trace.nextSlot = (slot & (kTraceSlots - 1)) + 1;
+  trace.count += static_cast<uint32_t>(trace.count) < static_cast<uint32_t>(INT32_MAX) ? 1 : 0;
+}
+
+// The short end of a watched run: the fetch check, the trace sample, ARP and the clock, the step
+// count and the timed interrupt, in the order of the full end. Returns the stop code, or 0.
+[[gnu::always_inline]] inline int32_t WatchedEnd(Machine& m, Hand& h, bool multiply, bool counted) {
+  const int32_t here = static_cast<int32_t>(h.here);
+  const int32_t fetchStop = CheckWatchedFetch(m, here, here);
+  if (m.trace.on) TakeTraceSample(m, here, h.acc);
+  h.arp = h.nextArp;
+  h.clk = AddWrapped(h.clk, 1);
+  if (fetchStop != 0) [[unlikely]] return fetchStop;
+  if (!counted) return 0;
   if (m.breaks.stepCount > 0) {
     m.breaks.stepCount -= 1;
     if (m.breaks.stepCount == 0) {
-      if (IsMultiply(cursor.opcode)) {
+      if (multiply) {
         m.breaks.stepCount = 1;
       } else {
-        m.control.stopCode = TimedInterruptDue(m) ? kStopTimedInterrupt : kStopStepsExpired;
-        return false;
+        return m.control.stopCode =
+                   m.timed.active != 0 && h.clk >= m.timed.dueTime ? kStopTimedInterrupt : kStopStepsExpired;
       }
     }
   }
-  if (TimedInterruptDue(m)) {
-    m.control.stopCode = kStopTimedInterrupt;
-    return false;
-  }
-  return true;
+  if (m.timed.active != 0 && h.clk >= m.timed.dueTime) return m.control.stopCode = kStopTimedInterrupt;
+  return 0;
 }
 
-// The pending stop belongs to one instruction; it is cleared after every full end of instruction
-// rather than at every start, since only the full end can have acted on one. While the SUBC wait
-// runs down, the short end must not be taken: it does not count the wait.
-void ClearAttention(Machine& m) {
-  m.working.pendingStop = 0;
-  m.working.attention = m.access.subcWait > 0;
-}
-
-// Finishes the IN or OUT that the last call handed over, as far as its end of instruction.
-bool ResumeSuspended(Machine& m) {
-  if (m.control.stopCode == kStopInputPending && !control::FinishIN(m)) return false;
-  return EndOfInstruction(m);
-}
-
-// Steps 1, 2 and 4 of the cycle: interrupt acceptance, the key test and the fetch. Returns false when
-// the run stops before the instruction. Without a pending interrupt at the start of a call there can
-// be none during it (only the caller raises INTF), so the quiet cycle leaves that test out. Step 3,
-// the clock limit, is tested where the count was last changed (see FinishInstruction).
-template <bool kQuiet>
-[[gnu::always_inline]] inline bool StartInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll,
-                                                    Cursor& cursor) {
-  if (!kQuiet && (m.control.intf & ~m.control.intm & 1) && !control::InterruptHeldOffBy(cursor.opcode)) {
-    control::AcceptInterrupt(m);
-    cursor.pc = m.regs.pc;
-  }
-  if (--untilKeyPoll == 0) [[unlikely]] {
-    untilKeyPoll = kKeyPollInterval;
-    if (key.pressed != nullptr && key.pressed(key.context)) m.keyFlag = 1;
-    if (m.keyFlag) {
-      m.keyFlag = 0;
-      m.control.stopCode = kStopKeyPressed;
-      return false;
-    }
-  }
-  const int32_t pc = cursor.pc;
-  if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(kProgramLast)) [[unlikely]] {
-    m.control.stopCode = kStopProgramAbove4095;
-    return false;
-  }
-  const int32_t opcode = m.program[pc];
-  m.control.opcode = cursor.opcode = opcode;
-  m.control.previousInstructionAddress = cursor.here;
-  m.control.instructionAddress = cursor.here = pc;
-  return true;
-}
-
-// Step 3 of the cycle. Nothing between the end of one instruction and the start of the next changes
-// the clock, so it is tested at the end of each instruction and once as a call begins.
-[[gnu::always_inline]] inline void KeepClockInRange(Machine& m) {
-  if (m.control.clk >= kClockLimit) [[unlikely]] m.control.clk = 0;
-}
-
-// The end of instruction, short or full; false when the run stops here. Only the instructions that
-// transfer control (`kTransfers`) set the next PC; for every other one it is the word after it, which
-// the short ends take in hand and the full end finds in the record. Likewise only those that take extra
-// cycles (`kClocked`, which every transfer does) change the clock the quiet end has in hand.
-template <bool kQuiet, bool kTransfers, bool kClocked>
-[[gnu::always_inline]] inline bool FinishInstruction(Machine& m, Cursor& cursor) {
-  if (kQuiet && m.working.attention == 0) [[likely]] {
-    QuietEndOfInstruction(m, cursor, kTransfers ? m.working.nextPc : cursor.here + 1,
-                          kClocked ? m.control.clk : cursor.clk);
-    return true;
-  }
-  if (!kQuiet && m.working.attention == 0) [[likely]] {
-    if (!WatchedEndOfInstruction(m, cursor, kTransfers ? m.working.nextPc : cursor.here + 1)) return false;
-    KeepClockInRange(m);
-    return true;
-  }
-  if (!kTransfers) m.working.nextPc = cursor.here + 1;
-  if (!EndOfInstruction(m)) return false;
-  ClearAttention(m);
-  KeepClockInRange(m);
-  cursor = CursorOf(m);
-  return true;
-}
-
-// The cycle. Each instruction's body jumps straight to the next one's through a jump of its own, so
-// that every jump is predicted from the instruction before it; one shared jump is mispredicted on
-// most instructions of a loop that uses an instruction twice, as every multiply-accumulate does. A
-// quiet cycle (nothing watched, see Run) takes the short end of instruction wherever it applies.
-template <bool kQuiet>
+template <bool kWatched>
 int32_t Cycle(Machine& m, const KeyHook& key) {
+  // In the order of Handler.
+  static void* const kHandlers[kHandlerCount] = {
+      &&Decode, &&Plain,
+      &&ADD, &&ADD_I, &&SUB, &&SUB_I, &&LAC, &&LAC_I, &&ADDH, &&ADDH_I, &&ADDS, &&ADDS_I,
+      &&SUBH, &&SUBH_I, &&SUBS, &&SUBS_I, &&ZALH, &&ZALH_I, &&ZALS, &&ZALS_I, &&LT, &&LT_I,
+      &&LTA, &&LTA_I, &&LTD, &&LTD_I, &&MPY, &&MPY_I, &&LAR, &&LAR_I, &&LDP, &&LDP_I,
+      &&AND, &&AND_I, &&OR, &&OR_I, &&XOR, &&XOR_I, &&DMOV, &&DMOV_I, &&SACL, &&SACL_I,
+      &&SACH, &&SACH_I, &&SAR, &&SAR_I, &&MAR, &&MAR_I,
+      &&LACK, &&LARK, &&LDPK, &&MPYK, &&ZAC, &&PAC, &&APAC, &&SPAC, &&ABS, &&NOP,
+      &&DINT, &&EINT, &&ROVM, &&SOVM,
+      &&B, &&BANZ, &&BNZ, &&BZ, &&BGZ, &&BGEZ, &&BLZ, &&BLEZ, &&BIOZ};
+
   int untilKeyPoll = 1;
-  KeepClockInRange(m);
-  Cursor cursor = CursorOf(m);
+  // The step count and the timed interrupt are rarely set in a watched run; neither is set by it.
+  const bool counted = m.breaks.stepCount > 0 || m.timed.active != 0;
+  Hand h{};
+  int64_t fullNextPc = 0;  // the next PC of an instruction that takes the full end
+  int64_t pendingPc = 0;   // the next PC while the key is tested
 
-  // In the order of Operation.
-  static void* const kBodies[kOperationCount] = {
-      &&ILLEGAL,
-      &&ADD,
-      &&SUB,
-      &&LAC,
-      &&SAR,
-      &&LAR,
-      &&IN,
-      &&OUT,
-      &&SACL,
-      &&SACH,
-      &&ADDH,
-      &&ADDS,
-      &&SUBH,
-      &&SUBS,
-      &&SUBC,
-      &&ZALH,
-      &&ZALS,
-      &&TBLR,
-      &&MAR,
-      &&DMOV,
-      &&LT,
-      &&LTD,
-      &&LTA,
-      &&MPY,
-      &&LDPK,
-      &&LDP,
-      &&LARK,
-      &&XOR,
-      &&AND,
-      &&OR,
-      &&LST,
-      &&SST,
-      &&TBLW,
-      &&LACK,
-      &&NOP,
-      &&DINT,
-      &&EINT,
-      &&ABS,
-      &&ZAC,
-      &&ROVM,
-      &&SOVM,
-      &&CALA,
-      &&RET,
-      &&PAC,
-      &&APAC,
-      &&SPAC,
-      &&PUSH,
-      &&POP,
-      &&MPYK,
-      &&BANZ,
-      &&BV,
-      &&BIOZ,
-      &&CALL,
-      &&B,
-      &&BLZ,
-      &&BLEZ,
-      &&BGZ,
-      &&BGEZ,
-      &&BNZ,
-      &&BZ,
-      &&ILLEGAL};
+#define QUARN_RECORD() (m.decoded.records[h.here])
 
-// An instruction that stops before its end leaves the next PC in the record too: a suspended IN or
-// OUT is finished by the next call.
-#define QUARN_GO_ON(completed, transfers, clocked)                                            \
-  do {                                                                                        \
-    if (!(completed)) {                                                                       \
-      if (!(transfers)) m.working.nextPc = cursor.here + 1;                                   \
-      return m.control.stopCode;                                                              \
-    }                                                                                         \
-    if (!FinishInstruction<kQuiet, transfers, clocked>(m, cursor)) return m.control.stopCode; \
-    if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;   \
-    goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];               \
+// The end of a fast instruction and the start of the next, with its next PC, extra cycles and forms.
+// Each handler has its own copy, so that each dispatch jump is predicted from the instruction before.
+#define QUARN_END(nextPc, extraCycles, indirect, multiply)                       \
+  do {                                                                         \
+    const int64_t endNextPc = (nextPc);                                        \
+    h.clk = AddWrapped(h.clk, (extraCycles));                                  \
+    if (!(indirect)) h.nextArp = h.arp;                                        \
+    if (m.working.attention) [[unlikely]] {                                    \
+      fullNextPc = endNextPc;                                                  \
+      goto full_end;                                                           \
+    }                                                                          \
+    if constexpr (kWatched) {                                                  \
+      if (const int32_t code = WatchedEnd(m, h, (multiply), counted)) {                 \
+        Give(m, h, endNextPc);                                                 \
+        return code;                                                           \
+      }                                                                        \
+    } else {                                                                   \
+      h.arp = h.nextArp;                                                       \
+      h.clk = AddWrapped(h.clk, 1);                                            \
+    }                                                                          \
+    if (--untilKeyPoll == 0) [[unlikely]] {                                    \
+      pendingPc = endNextPc;                                                   \
+      goto poll_after_fast;                                                    \
+    }                                                                          \
+    if (h.clk >= kClockLimit) [[unlikely]] h.clk = 0;                          \
+    h.before = h.here;                                                         \
+    h.here = endNextPc;                                                        \
+    goto* kHandlers[QUARN_RECORD().handler];                                   \
   } while (false)
-#define QUARN_NEXT(completed) QUARN_GO_ON(completed, false, false)
-#define QUARN_CLOCKED(completed) QUARN_GO_ON(completed, false, true)
-#define QUARN_TRANSFER(completed) QUARN_GO_ON(completed, true, true)
 
-  if (!StartInstruction<kQuiet>(m, key, untilKeyPoll, cursor)) return m.control.stopCode;
-  goto* kBodies[static_cast<int>(kOperationsByWord[cursor.opcode & 0xFFFF])];
-  ADD: QUARN_NEXT(instructions::ADD(m));
-  SUB: QUARN_NEXT(instructions::SUB(m));
-  LAC: QUARN_NEXT(instructions::LAC(m));
-  SAR: QUARN_NEXT(instructions::SAR(m));
-  LAR: QUARN_NEXT(instructions::LAR(m));
-  IN: QUARN_CLOCKED(control::IN(m));
-  OUT: QUARN_CLOCKED(control::OUT(m));
-  SACL: QUARN_NEXT(instructions::SACL(m));
-  SACH: QUARN_NEXT(instructions::SACH(m));
-  ADDH: QUARN_NEXT(instructions::ADDH(m));
-  ADDS: QUARN_NEXT(instructions::ADDS(m));
-  SUBH: QUARN_NEXT(instructions::SUBH(m));
-  SUBS: QUARN_NEXT(instructions::SUBS(m));
-  SUBC: QUARN_NEXT(instructions::SUBC(m));
-  ZALH: QUARN_NEXT(instructions::ZALH(m));
-  ZALS: QUARN_NEXT(instructions::ZALS(m));
-  TBLR: QUARN_CLOCKED(control::TBLR(m));
-  MAR: QUARN_NEXT(instructions::MAR(m));
-  DMOV: QUARN_NEXT(instructions::DMOV(m));
-  LT: QUARN_NEXT(instructions::LT(m));
-  LTD: QUARN_NEXT(instructions::LTD(m));
-  LTA: QUARN_NEXT(instructions::LTA(m));
-  MPY: QUARN_NEXT(instructions::MPY(m));
-  LDPK: QUARN_NEXT(instructions::LDPK(m));
-  LDP: QUARN_NEXT(instructions::LDP(m));
-  LARK: QUARN_NEXT(instructions::LARK(m));
-  XOR: QUARN_NEXT(instructions::XOR(m));
-  AND: QUARN_NEXT(instructions::AND(m));
-  OR: QUARN_NEXT(instructions::OR(m));
-  LST: QUARN_NEXT(instructions::LST(m));
-  SST: QUARN_NEXT(instructions::SST(m));
-  TBLW: QUARN_CLOCKED(control::TBLW(m));
-  LACK: QUARN_NEXT(instructions::LACK(m));
-  NOP: QUARN_NEXT(true);
-  DINT: QUARN_NEXT(instructions::DINT(m));
-  EINT: QUARN_NEXT(instructions::EINT(m));
-  ABS: QUARN_NEXT(instructions::ABS(m));
-  ZAC: QUARN_NEXT(instructions::ZAC(m));
-  ROVM: QUARN_NEXT(instructions::ROVM(m));
-  SOVM: QUARN_NEXT(instructions::SOVM(m));
-  CALA: QUARN_TRANSFER(control::CALA(m));
-  RET: QUARN_TRANSFER(control::RET(m));
-  PAC: QUARN_NEXT(instructions::PAC(m));
-  APAC: QUARN_NEXT(instructions::APAC(m));
-  SPAC: QUARN_NEXT(instructions::SPAC(m));
-  PUSH: QUARN_CLOCKED(control::PUSH(m));
-  POP: QUARN_CLOCKED(control::POP(m));
-  MPYK: QUARN_NEXT(instructions::MPYK(m));
-  BANZ: QUARN_TRANSFER(control::BANZ(m));
-  BV: QUARN_TRANSFER(control::BV(m));
-  BIOZ: QUARN_TRANSFER(control::BIOZ(m));
-  CALL: QUARN_TRANSFER(control::CALL(m));
-  B: QUARN_TRANSFER(control::B(m));
-  BLZ: QUARN_TRANSFER(control::BLZ(m));
-  BLEZ: QUARN_TRANSFER(control::BLEZ(m));
-  BGZ: QUARN_TRANSFER(control::BGZ(m));
-  BGEZ: QUARN_TRANSFER(control::BGEZ(m));
-  BNZ: QUARN_TRANSFER(control::BNZ(m));
-  BZ: QUARN_TRANSFER(control::BZ(m));
-ILLEGAL:
-  m.control.stopCode = kStopIllegalOpcode;
-  return m.control.stopCode;
-#undef QUARN_TRANSFER
-#undef QUARN_CLOCKED
-#undef QUARN_NEXT
-#undef QUARN_GO_ON
+// A memory form: the direct handler, then the indirect one, with the same body. `word` is the
+// operand read, `address` its address.
+#define QUARN_READING(name, body, multiply)                                  \
+  name: {                                                                    \
+    int32_t address = 0;                                                     \
+    const int32_t word = ReadWord<kWatched, false>(m, h, QUARN_RECORD(), address);     \
+    (void)address;                                                           \
+    body;                                                                    \
+    QUARN_END(h.here + 1, 0, false, multiply);                               \
+  }                                                                          \
+  name##_I: {                                                                \
+    int32_t address = 0;                                                     \
+    const int32_t word = ReadWord<kWatched, true>(m, h, QUARN_RECORD(), address);      \
+    (void)address;                                                           \
+    body;                                                                    \
+    QUARN_END(h.here + 1, 0, true, multiply);                                \
+  }
+#define QUARN_WRITING(name, value)                        \
+  name: {                                                 \
+    const int32_t before = (value);                       \
+    WriteWord<kWatched, false>(m, h, QUARN_RECORD(), before);       \
+    QUARN_END(h.here + 1, 0, false, false);               \
+  }                                                       \
+  name##_I: {                                             \
+    const int32_t before = (value);                       \
+    WriteWord<kWatched, true>(m, h, QUARN_RECORD(), before);        \
+    QUARN_END(h.here + 1, 0, true, false);                \
+  }
+#define QUARN_SIMPLE(name, body, multiply)       \
+  name: {                                        \
+    body;                                        \
+    QUARN_END(h.here + 1, 0, false, multiply);   \
+  }
+// A two-word branch: its extra cycle, then, when taken, the fetch check of the second word and the
+// target the record keeps. A target outside program memory or at the branch itself is for the full
+// end. Branches in the last two words are never fast.
+#define QUARN_BRANCH(name, taken, sideEffect)                                                  \
+  name: {                                                                                      \
+    int64_t next = h.here + 2;                                                                 \
+    if (taken) {                                                                               \
+      if constexpr (kWatched) {                                                                \
+        const int32_t here = static_cast<int32_t>(h.here);                                     \
+        if (const int32_t code = CheckWatchedFetch(m, here + 1, here)) {                       \
+          m.working.pendingStop = code;                                                        \
+          m.working.attention = 1;                                                             \
+        }                                                                                      \
+      }                                                                                        \
+      next = QUARN_RECORD().value;                                                             \
+      if (static_cast<uint64_t>(next) > kProgramLast || next == h.here) m.working.attention = 1; \
+    }                                                                                          \
+    sideEffect;                                                                                \
+    QUARN_END(next, 1, false, false);                                                          \
+  }
+
+  goto plain;
+
+  QUARN_READING(ADD, h.acc = AddToAccumulator(m, h.acc, ShiftLeft(word, QUARN_RECORD().shift)), false)
+  QUARN_READING(SUB, h.acc = SubtractFromAccumulator(m, h.acc, ShiftLeft(word, QUARN_RECORD().shift)), false)
+  QUARN_READING(LAC, h.acc = ShiftLeft(word, QUARN_RECORD().shift), false)
+  QUARN_READING(ADDH, h.acc = AddToAccumulator(m, h.acc, ShiftLeft(word, 16)), false)
+  QUARN_READING(ADDS, h.acc = AddToAccumulator(m, h.acc, word & 0xFFFF), false)
+  QUARN_READING(SUBH, h.acc = SubtractFromAccumulator(m, h.acc, ShiftLeft(word, 16)), false)
+  QUARN_READING(SUBS, h.acc = SubtractFromAccumulator(m, h.acc, word & 0xFFFF), false)
+  QUARN_READING(ZALH, h.acc = ShiftLeft(word, 16), false)
+  QUARN_READING(ZALS, h.acc = word & 0xFFFF, false)
+  QUARN_READING(LT, m.regs.t = word, false)
+  QUARN_READING(LTA, m.regs.t = word; h.acc = AddToAccumulator(m, h.acc, m.regs.p), false)
+  QUARN_READING(LTD, m.regs.t = word; h.acc = AddToAccumulator(m, h.acc, m.regs.p);
+                MoveToNextAddress(m, address, word), false)
+  QUARN_READING(MPY, m.regs.p = Multiply(m, m.regs.t, word), true)
+  QUARN_READING(LAR, m.regs.ar[QUARN_RECORD().shift] = word & 0xFFFF, false)
+  QUARN_READING(LDP, m.regs.dp = word & 1; h.page = m.regs.dp * 128, false)
+  QUARN_READING(AND, h.acc = h.acc & word & 0xFFFF, false)
+  QUARN_READING(OR, h.acc |= word & 0xFFFF, false)
+  QUARN_READING(XOR, h.acc = (h.acc & ~0xFFFF) | ((h.acc ^ word) & 0xFFFF), false)
+  QUARN_READING(DMOV, MoveToNextAddress(m, address, word), false)
+  QUARN_WRITING(SACL, h.acc)
+  QUARN_WRITING(SACH, static_cast<int32_t>(static_cast<uint32_t>(ShiftLeft(h.acc, QUARN_RECORD().shift)) >> 16))
+  // SAR writes the register as it was before its own indirect update.
+  QUARN_WRITING(SAR, m.regs.ar[QUARN_RECORD().shift])
+
+  // MAR forms its address (and steps the AR) but touches no memory; breakpoints see a read.
+MAR: {
+  const int32_t address = OperandAddress<false>(m, h, QUARN_RECORD());
+  CheckData<kWatched>(m, address, kAccessRead, m.data[address], true);
+  QUARN_END(h.here + 1, 0, false, false);
+}
+MAR_I: {
+  const int32_t address = OperandAddress<true>(m, h, QUARN_RECORD());
+  CheckData<kWatched>(m, address, kAccessRead, m.data[address], true);
+  QUARN_END(h.here + 1, 0, true, false);
+}
+
+  QUARN_SIMPLE(LACK, h.acc = QUARN_RECORD().value, false)
+  QUARN_SIMPLE(LARK, m.regs.ar[QUARN_RECORD().shift] = QUARN_RECORD().value, false)
+  QUARN_SIMPLE(LDPK, m.regs.dp = QUARN_RECORD().value; h.page = m.regs.dp * 128, false)
+  QUARN_SIMPLE(MPYK, m.regs.p = instructions::Product(m.regs.t, QUARN_RECORD().value), true)
+  QUARN_SIMPLE(ZAC, h.acc = 0, false)
+  QUARN_SIMPLE(PAC, h.acc = m.regs.p, false)
+  QUARN_SIMPLE(APAC, h.acc = AddToAccumulator(m, h.acc, m.regs.p), false)
+  QUARN_SIMPLE(SPAC, h.acc = SubtractFromAccumulator(m, h.acc, m.regs.p), false)
+  QUARN_SIMPLE(ABS,
+               if (h.acc == INT32_MIN) [[unlikely]] {
+                 if (m.control.ovm & 1) {
+                   h.acc = INT32_MAX;
+                 } else {
+                   RaiseError(m, kErrorAccOverflow);
+                 }
+               } else if (h.acc < 0) { h.acc = -h.acc; },
+               false)
+  QUARN_SIMPLE(NOP, (void)0, false)
+  QUARN_SIMPLE(DINT, m.control.intm = 1, false)
+  QUARN_SIMPLE(EINT, m.control.intm = 0, false)
+  QUARN_SIMPLE(ROVM, m.control.ovm = 0, false)
+  QUARN_SIMPLE(SOVM, m.control.ovm = 1, false)
+
+  QUARN_BRANCH(B, true, (void)0)
+  QUARN_BRANCH(BNZ, h.acc != 0, (void)0)
+  QUARN_BRANCH(BZ, h.acc == 0, (void)0)
+  QUARN_BRANCH(BGZ, h.acc > 0, (void)0)
+  QUARN_BRANCH(BGEZ, h.acc >= 0, (void)0)
+  QUARN_BRANCH(BLZ, h.acc < 0, (void)0)
+  QUARN_BRANCH(BLEZ, h.acc <= 0, (void)0)
+  QUARN_BRANCH(BIOZ, (m.pins.bio & 1) == 0, (void)0)
+  // BANZ steps its counter whether or not it branches.
+  QUARN_BRANCH(BANZ, (m.regs.ar[h.arp & 1] & 0x1FF) != 0, {
+    int32_t& auxiliary = m.regs.ar[h.arp & 1];
+    auxiliary = (auxiliary & 0xFE00) | ((auxiliary - 1) & 0x1FF);
+  })
+
+Decode:
+  DecodeAt(m, static_cast<int32_t>(h.here));
+  goto* kHandlers[QUARN_RECORD().handler];
+
+Plain:
+  // The countdown was taken for this instruction already; the plain cycle takes it again.
+  ++untilKeyPoll;
+  m.regs.pc = static_cast<int32_t>(h.here);
+  m.regs.acc = h.acc;
+  m.control.clk = h.clk;
+  m.regs.arp = h.arp;
+  m.control.instructionAddress = static_cast<int32_t>(h.before);
+  goto plain;
+
+full_end:
+  Give(m, h, h.here);
+  m.working.nextPc = static_cast<int32_t>(fullNextPc);
+  m.working.nextArp = h.nextArp;
+  if (!EndOfInstruction(m)) return m.control.stopCode;
+  ClearAttention(m);
+  goto start_after_plain;
+
+plain:
+  if (!PlainInstruction(m, key, untilKeyPoll)) return m.control.stopCode;
+
+start_after_plain:
+  if (NeedsPlainCycle(m) || static_cast<uint32_t>(m.regs.pc) > kProgramLast) goto plain;
+  if (--untilKeyPoll == 0 && KeyStops(m, key, untilKeyPoll)) return m.control.stopCode;
+  h = Take(m);
+  if (h.clk >= kClockLimit) h.clk = 0;
+  goto* kHandlers[QUARN_RECORD().handler];
+
+poll_after_fast:
+  if (KeyStops(m, key, untilKeyPoll)) {
+    Give(m, h, pendingPc);
+    return m.control.stopCode;
+  }
+  if (h.clk >= kClockLimit) h.clk = 0;
+  h.before = h.here;
+  h.here = pendingPc;
+  goto* kHandlers[QUARN_RECORD().handler];
+
+#undef QUARN_BRANCH
+#undef QUARN_SIMPLE
+#undef QUARN_WRITING
+#undef QUARN_READING
+#undef QUARN_END
+#undef QUARN_RECORD
 }
 
 }  // namespace
 
 int32_t Run(Machine& m, const KeyHook& key) {
-  // The table may have changed since the last call, even while an IN or OUT waited.
-  m.working.uncheckedDataLast = m.breaks.count > 0 ? -1 : kDataRamLast;
-  if (m.breaks.count > 0) IndexBreakpoints(m);
-  if (m.control.stopCode == kStopInputPending || m.control.stopCode == kStopOutputPending) {
-    if (!ResumeSuspended(m)) return m.control.stopCode;
-  } else {
-    if (m.access.stopFlag == kSubcWarning) m.control.stopCode = kStopNone;
-    m.access.stopFlag = 0;
-    m.working.nextArp = m.regs.arp;  // the caller may have changed ARP since the last instruction
-  }
-  ClearAttention(m);
-  // Breakpoints, trace, the step count, the timed interrupt, the error-break mask and INTF change
-  // only between calls; error flags raised before this call count too. When none of them can stop
-  // the run, the quiet loop leaves their tests out.
+  PrepareChecks(m);
+  if (!BeginRun(m)) return m.control.stopCode;
+  SynchroniseDecoded(m);
+  // The breakpoints, trace, step count, timed interrupt and the error-break mask change only between
+  // calls. When none of them is set, the short end of instruction leaves their tests out.
   const bool quiet = m.breaks.count <= 0 && !m.trace.on && m.breaks.stepCount <= 0 && !m.timed.active &&
-                     (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0 &&
-                     (m.breaks.errorFlags & m.breaks.errorBreakMask) == 0 && (m.control.intf & 1) == 0;
-  if (quiet) return Cycle<true>(m, key);
-  // Error flags, a SUBC warning or a stop code left from before this call are seen by the full end of
-  // the first instruction; after it, whatever could stop the run raises attention.
-  m.working.attention = 1;
-  return Cycle<false>(m, key);
+                     (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0;
+  if (quiet) return Cycle<false>(m, key);
+  IndexBreakpoints(m);  // the watched cycle looks every access up in it, even in an empty table
+  return Cycle<true>(m, key);
 }
 
 }  // namespace quarn

@@ -187,6 +187,26 @@ struct Working {
   int32_t uncheckedDataLast = kDataRamLast;
 };
 
+// Program memory decoded for the engine, one record per word: which handler runs the word and the
+// operands it takes, worked out once instead of at every fetch. It is a cache of program memory,
+// checked against it as every run starts (whoever wrote the memory in between: the loader, the
+// memory commands, the board's window) and dropped word by word as TBLW writes. Handler 0 means
+// "decode me first".
+struct DecodedWord {
+  uint8_t handler = 0;
+  uint8_t shift = 0;    // left shift of the operand or the accumulator; the AR number of LAR, SAR, LARK
+  int8_t step = 0;      // indirect addressing: -1, 0 or +1 to the selected AR
+  int8_t keepArp = 0;   // indirect addressing: all ones when the ARP stays, else 0 ...
+  uint8_t newArp = 0;   // ... and the ARP the word selects
+  uint8_t unused = 0;
+  int16_t value = 0;    // direct address within the page, the word's constant, or a branch target
+};
+
+struct DecodedProgram {
+  std::array<int16_t, kProgramWords> words{};                 // the word each record was decoded from
+  std::array<DecodedWord, kProgramWords> records{};
+};
+
 struct Machine {
   Registers regs;
   Control control;
@@ -199,6 +219,7 @@ struct Machine {
   int32_t keyFlag = 0;  // set by the engine when the key-press hook reported a key
   std::array<int16_t, kDataWords> data{};
   std::array<int16_t, kProgramWords> program{};
+  DecodedProgram decoded;
 };
 
 // Every field to its power-up value and both memories cleared. Call it before the mode is chosen;
