@@ -176,6 +176,8 @@ inline void PrepareChecks(Machine& m) {
     if (address > kProgramLast) return StopFetch(m, kStopProgramAbove4095);
     if (m.breaks.errorBreakMask & kErrorProgramAbove1535) return StopFetch(m, kStopFetchAbove1535);
   }
+  // The index is only rebuilt for a table with entries, so an emptied table must not consult it.
+  if (m.breaks.count <= 0) return 0;
   const int32_t number = m.breaks.index.firstInstruction[instructionAddress & kProgramLast];
   return number == 0 ? 0 : StopFetch(m, kStopInstructionBreakpoint + number);
 }

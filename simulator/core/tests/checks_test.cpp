@@ -170,6 +170,18 @@ TEST(CoreChecks, InstructionBreakpointStopsAfterTheInstruction) {
   EXPECT_EQ(m.control.previousInstructionAddress, 0x1F);
 }
 
+// Removing every breakpoint takes effect at once, also for instructions above the chip ROM, where the
+// fetch check has more to look at than the table.
+TEST(CoreChecks, RemovedInstructionBreakpointNoLongerStops) {
+  Machine m = MachineWith({0x7F80, 0x7F80, 0xF900, 0x0702}, 0x700);  // NOP  NOP  B *
+  AddBreakpoint(m, kBreakInstruction, kBreakInstruction, 0x701, 0x701);
+  EXPECT_EQ(quarn::Run(m), kStopInstructionBreakpoint + 1);
+  m.breaks.count = 0;
+  m.regs.pc = 0x701;
+  EXPECT_EQ(quarn::Run(m), kStopBranchToSelf);
+  EXPECT_EQ(m.regs.pc, 0x702);
+}
+
 TEST(CoreChecks, ProgramBreakpointsSeeTableTransfers) {
   struct Case {
     const char* name;
