@@ -243,6 +243,7 @@ struct MacroState {
   std::deque<WorkArea> workAreas;
   int depth = 0;
   std::uint16_t callingLine = 0;     // the source line of the outermost call under way
+  long linesRead = 0;                // stored lines the module's expansions have read this pass
   std::size_t longTextBytes = 0;     // held by the texts of the expansions under way
   std::size_t symbolStringBytes = 0; // given to symbols by this module's macros
   std::uint8_t parameterAttributes = 0, symbolAttributes = 0;  // the current attribute sets

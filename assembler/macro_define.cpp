@@ -298,6 +298,7 @@ void StartModuleMacros(Assembler& as) {
   macros.recordCount = 0;
   macros.records.clear();
   macros.depth = 0;
+  macros.linesRead = 0;
   macros.parameterAttributes = macros.symbolAttributes = 0;
   macros.opcodesRedefined = macros.macrosRedefined = false;
   macros.symbolStringBytes = 0;

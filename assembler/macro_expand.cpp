@@ -9,7 +9,10 @@
 namespace quarn {
 namespace {
 
-constexpr int kDeepestExpansion = 1000;
+constexpr long kDeepestExpansion = 1000;
+// A module holds at most 65536 words; a macro that calls itself more than once per level can
+// still multiply its lines without end long before any depth bound.
+constexpr long kMostLinesRead = 2000000;
 constexpr int kDeepestIf = 44;
 constexpr char kKeywordMark = '^';
 constexpr std::size_t kShortText = 6;  // longer texts are held in a packet of their own
@@ -253,6 +256,14 @@ void ReleaseTexts(Assembler& as, WorkArea& area) {
   }
 }
 
+// One fatal line: the bound that was passed.
+void Halt(Assembler& as, const char* format, long bound) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, bound);
+  WriteLine(as.console, text);
+  as.fatal = true;
+}
+
 }  // namespace
 
 void ExpandMacro(Assembler& as, int macro) {
@@ -263,11 +274,7 @@ void ExpandMacro(Assembler& as, int macro) {
     ListDiagnostics(as);
   }
   if (macros.depth >= kDeepestExpansion) {
-    char text[80];
-    std::snprintf(text, sizeof text, "MACRO CALLS NESTED DEEPER THAN %d LEVELS - PROGRAM HALTED",
-                  kDeepestExpansion);
-    WriteLine(as.console, text);
-    as.fatal = true;
+    Halt(as, "MACRO CALLS NESTED DEEPER THAN %ld LEVELS - PROGRAM HALTED", kDeepestExpansion);
     return;
   }
   if (macros.workAreas.size() <= static_cast<std::size_t>(macros.depth)) macros.workAreas.emplace_back();
@@ -289,6 +296,10 @@ void ExpandMacro(Assembler& as, int macro) {
     // The entry is read afresh for every line: a library member read by one of the lines may
     // have redefined this very macro.
     const Macro& entry = macros.macros[macro];
+    if (++macros.linesRead > kMostLinesRead) {
+      Halt(as, "MACRO EXPANSIONS READ MORE THAN %ld LINES - PROGRAM HALTED", kMostLinesRead);
+      break;
+    }
     if (line >= entry.lineCount) {
       StartStatement(as);
       RecordDiagnostic(as, kMacroProgramError4);

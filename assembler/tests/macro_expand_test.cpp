@@ -304,6 +304,12 @@ TEST(MacroExpansion, NestedCallsAndTheDepthBound) {
             std::string::npos);
   EXPECT_EQ(endless.leftovers, std::vector<std::string>{});
   EXPECT_EQ(endless.listing, "");
+
+  // Two calls a level stay shallow but double at every level: the lines read are bounded too.
+  Assembly doubling = Assemble("F $MACRO N\n $IF N.V>0\n F :N.V:-1\n F :N.V:-1\n $ENDIF\n $END\n F 40\n");
+  EXPECT_EQ(doubling.status, 2);
+  EXPECT_NE(doubling.console.find("MACRO EXPANSIONS READ MORE THAN 2000000 LINES - PROGRAM HALTED\n"),
+            std::string::npos);
 }
 
 TEST(MacroExpansion, AGrowingTextStopsTheRun) {
