@@ -386,7 +386,9 @@ void LinkerItem(Linker& ln, Pass2& p2, std::string_view item) {
   }
 }
 
-// The header items carry the module's length and its place in the section.
+// The header items carry the module's length and its place in the section: adding up the lengths
+// of the modules before it would miss the room that alignment leaves between modules, and a chain
+// reopened for a segment made current again starts behind the modules already in its section.
 void ModuleHeader(Linker& ln, Pass2& p2, std::string_view item) {
   std::uint16_t length = StreamWord(item, 1);
   std::uint16_t origin = StreamWord(item, 3);
