@@ -162,6 +162,20 @@ TEST_F(LinkerPass2, EverySegmentIsAnOutputModule) {
   EXPECT_EQ(out.map.substr(out.map.size() - tail.size()), tail);
 }
 
+// The task made current again opens a new chain; the module read then lies behind the task's
+// first module, at 1, not at the start of the section.
+TEST_F(LinkerPass2, AModuleInAChainReopenedKeepsItsPlace) {
+  ScratchFolder folder;
+  folder.Write("a.mpo", Module("A", {"K0001A       A0000B0001"}));
+  folder.Write("b.mpo", Module("B", {"K0001B       A0000B0002"}));
+  folder.Write("c.mpo", Module("C", {"K0001C       A0000B0003"}));
+  Linker ln;
+  LinkOutput out = RunLink(
+      ln, "TASK T\nINCLUDE a.mpo\nPHASE 1 P\nINCLUDE b.mpo\nTASK T\nINCLUDE c.mpo\nEND\n");
+  EXPECT_EQ(out.load, Record("K0003T       A0000B0001A0001B0003", "T", 1) + LoadEndRecord("T", 2) +
+                          Record("K0001P       A0002B0002", "P", 1) + LoadEndRecord("P", 2));
+}
+
 TEST_F(LinkerPass2, AFatalLinkWritesNoLoadFile) {
   ScratchFolder folder;
   Linker ln;
