@@ -200,6 +200,8 @@ struct Token {
 
 // ---- the macro language ----
 inline constexpr int kMacroVariables = 128;
+inline constexpr std::size_t kShortText = 6;  // longer variable texts take a work packet
+inline bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 using StoredLine = std::array<char, kLineColumns>;  // one 60-byte record of "$NLIB.DAT"
 
 enum class MacroKeyword : std::uint8_t { None, Macro, Var, Asg, If, Else, Endif, End };

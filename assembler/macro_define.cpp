@@ -20,8 +20,6 @@ constexpr int kMostTokens = kLineColumns + 1;
 
 char Code(int value) { return static_cast<char>(kCodeBase + value); }
 
-bool IsBlankCharacter(char c) { return c == ' ' || c == '\t'; }
-
 // ---- the macro table ----
 
 int AppendMacro(MacroState& macros, const Name& name) {
@@ -53,7 +51,7 @@ int BlankRuns(const Assembler& as) {
   bool quoted = false, inRun = false;
   for (int column = 1; column <= 55; ++column) {
     char c = as.line[column];
-    bool blank = !quoted && IsBlankCharacter(c);
+    bool blank = !quoted && IsBlankOrTab(c);
     if (blank && !inRun) ++runs;
     inRun = blank;
     if (c == '\'') quoted = !quoted;
@@ -65,7 +63,7 @@ bool Column55IsBlank(const Assembler& as) {
   bool quoted = false;
   for (int column = 1; column < 55; ++column)
     if (as.line[column] == '\'') quoted = !quoted;
-  return !quoted && IsBlankCharacter(as.line[55]);
+  return !quoted && IsBlankOrTab(as.line[55]);
 }
 
 // True when the line may be stored.
@@ -81,7 +79,7 @@ bool CheckKeywordLength(Assembler& as, MacroKeyword keyword) {
       RecordDiagnostic(as, Column55IsBlank(as) ? kSyntaxError : kMacroLineTooLong);
       return false;
     case MacroKeyword::Macro:
-      if (runs < 3 && !IsBlankCharacter(as.line[55])) RecordDiagnostic(as, kMacroLineTooLong);
+      if (runs < 3 && !IsBlankOrTab(as.line[55])) RecordDiagnostic(as, kMacroLineTooLong);
       return true;
     default:
       return true;
@@ -143,7 +141,7 @@ bool IsColon(const Assembler& as, const LineToken& token) {
 // The end of a token's own characters, before any blanks its range holds.
 int CharactersEnd(const Assembler& as, const LineToken& token) {
   int end = token.start;
-  while (end < token.to && !IsBlankCharacter(as.line[end])) ++end;
+  while (end < token.to && !IsBlankOrTab(as.line[end])) ++end;
   return end;
 }
 
@@ -162,7 +160,7 @@ struct Encoder {
   void Put(char c) {
     if (length < kLineColumns) {
       out[static_cast<std::size_t>(length++)] = c;
-    } else if (!IsBlankCharacter(c)) {
+    } else if (!IsBlankOrTab(c)) {
       tooLong = true;
     }
   }

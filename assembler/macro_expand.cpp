@@ -15,9 +15,6 @@ constexpr long kDeepestExpansion = 1000;
 constexpr long kMostLinesRead = 2000000;
 constexpr int kDeepestIf = 44;
 constexpr char kKeywordMark = '^';
-constexpr std::size_t kShortText = 6;  // longer texts are held in a packet of their own
-
-bool IsBlankCharacter(char c) { return c == ' ' || c == '\t'; }
 
 // The $IF state of one expansion. Index d of the saved flags holds the state inside level d.
 struct Conditional {
@@ -68,7 +65,7 @@ void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, boo
       case ')': {
         if (--depth != 0) break;
         char after = ColumnCharacter(as, column + 1);
-        if (after != ',' && !IsBlankCharacter(after)) break;
+        if (after != ',' && !IsBlankOrTab(after)) break;
         if (as.line[from] == '(') {
           if (listClose < 0) listClose = column;
         } else {
@@ -115,7 +112,7 @@ void BindParameters(Assembler& as, int parameters, WorkArea& area) {
   int end = from;
   for (bool quoted = false; end <= kLineColumns; ++end) {
     char c = as.line[end];
-    if (!quoted && IsBlankCharacter(c)) break;
+    if (!quoted && IsBlankOrTab(c)) break;
     if (c == '\'') quoted = !quoted;
   }
   int parameter = 0, start = from;
@@ -181,7 +178,7 @@ void StartKeywordOperand(Assembler& as, const StoredLine& stored) {
   StartLine(as);
   int column = 1;
   while (column <= kLineColumns && as.line[column] != '$') ++column;
-  while (column <= kLineColumns && !IsBlankCharacter(as.line[column])) ++column;
+  while (column <= kLineColumns && !IsBlankOrTab(as.line[column])) ++column;
   ReaderAt(as, column);
   if (as.charClass == CharClass::Blank) NextCharacter(as);
 }

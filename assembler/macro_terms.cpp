@@ -9,7 +9,6 @@ namespace quarn {
 namespace {
 
 constexpr int kCodeBase = 0x80;
-constexpr std::size_t kShortText = 6;
 // Texts and symbol strings together; a macro that keeps growing them stops here rather than
 // taking the machine's memory.
 constexpr std::size_t kTextBudget = std::size_t{64} << 20;
