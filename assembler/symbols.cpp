@@ -31,7 +31,9 @@ int FindSymbol(const SymbolTable& table, const Name& name) {
 
 void IndexSymbol(SymbolTable& table, int symbol) {
   if ((table.symbols.size()) * 2 > table.index.size()) {
-    table.index.assign(table.index.empty() ? 64 : table.index.size() * 2, -1);
+    // Fourfold, so that a big module re-places its symbols a third as often as doubling would;
+    // the index stays between an eighth and a half full.
+    table.index.assign(table.index.empty() ? 64 : table.index.size() * 4, -1);
     for (int i = 0; i < static_cast<int>(table.symbols.size()); ++i)
       if (i != symbol) IndexSymbol(table, i);
   }
