@@ -91,8 +91,11 @@ void ProcessStatement(Assembler& as) {
   StartStatement(as);
   if (as.line[1] == '*') return;
   StartLine(as);
+  int kept = as.diagnosticCount;
   ScanFields(as);
   MacroKeyword keyword = KeywordOf(as.token);
+  // A definition line is only stored: what its field scan found is not reported.
+  if (as.definitionOpen || keyword == MacroKeyword::Macro) as.diagnosticCount = kept;
   if (as.definitionOpen) {
     // A definition without a name is listed but neither stored nor assembled.
     if (as.macros.open >= 0) StoreDefinitionLine(as, as.macros.open);

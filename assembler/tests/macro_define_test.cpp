@@ -101,6 +101,8 @@ TEST(MacroDefinitions, LineRulesAndTheirDiagnostics) {
       {" $ASG 'AB' TO " + std::string(41, 'T'), {"MACRO LINE TOO LONG"}, false},
       {" $ASG 1 TO P", {}, true},
       {" $VAR P", {"VARIABLE ALREADY DEFINED"}, true},
+      {"'ABC' NOP", {}, true},  // the field scan of a stored line reports nothing
+      {"LONGLABEL NOP", {}, true},
       {" LAC P.Q", {"INVALID MACRO QUALIFIER"}, true},
       {" LAC P.SSX", {"LONG MACRO VARIABLE QUALIFIER"}, true},
       // a reference grows the line: past column 60 the line cannot be stored
@@ -122,6 +124,10 @@ TEST(MacroDefinitions, LineRulesAndTheirDiagnostics) {
 }
 
 TEST(MacroDefinitions, MacroLineTooLongIsStoredAndVariablesStopAt128) {
+  Definer named(Pass::Two);
+  EXPECT_EQ(named.Feed("LONGNAME $MACRO"), std::vector<std::string>{});
+  EXPECT_GE(FindMacro(named.as, MakeName("LONGNA")), 0);
+
   Definer definer(Pass::Two);
   std::string names;
   for (int i = 0; i < 64; ++i) names += (i ? "," : "") + std::string("P") + std::to_string(i);
