@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/child.h"
+#include "platform/console.h"
 #include "platform/terminal.h"
 #include "workbench/desk.h"
 #include "workbench/frame.h"
@@ -18,10 +19,14 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-// The screen goes while a child has the terminal: the child sees an ordinary terminal, and its
-// output stays there until the workbench takes the terminal back.
+// The screen goes while a child has the terminal: the child sees an ordinary, cleared terminal
+// with the cursor at its top, and its output stays there until the workbench takes it back.
 void LendTerminal(Desk& desk) {
-  if (desk.terminal != nullptr) SuspendTerminal(*desk.terminal);
+  if (desk.terminal == nullptr) return;
+  SuspendTerminal(*desk.terminal);
+  Console console = StandardConsole();
+  ClearConsole(console);
+  std::fflush(console.out);
 }
 
 void TakeTerminalBack(Desk& desk) {

@@ -75,6 +75,9 @@ class HelpAndToolsTerminalTest(unittest.TestCase):
                                               for line in desk.lines()))
         self.assertTrue(found, "\n".join(desk.lines()))
         self.assertTrue(any("0 Errors      0 Warnings" in line for line in desk.lines()), desk.lines())
+        # The child had a cleared terminal: its report starts at the top, no frame around it.
+        self.assertTrue(desk.lines()[0].startswith("QUARN FAMILY MACRO ASSEMBLER"), desk.lines())
+        self.assertFalse(any("║" in line for line in desk.lines()), desk.lines())
         desk.send([" "])
         self.wait_for(desk, 21, 11, "tone.asm")         # the frame and the Text menu are back
         self.assertEqual(row(desk, 1, 1, 1), "╔")
