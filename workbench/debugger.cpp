@@ -16,6 +16,7 @@
 #include "workbench/frame.h"
 #include "workbench/hex_entry.h"
 #include "workbench/memory_view.h"
+#include "workbench/tools.h"
 
 namespace quarn {
 
@@ -110,6 +111,16 @@ bool DebuggerScreen(Desk& desk) {
 void LeaveDebugger(Desk& desk) {
   RAMKA(desk);
   VISIBLE(desk, 0);
+}
+
+After DebugListing(Desk& desk) {
+  if (desk.WFNAME.empty()) return After::kStay;
+  desk.WFNAME = BaseName(desk.WFNAME) + ".lst";
+  TEXTWIN(desk, 1, 1, 80, 25);
+  RUNEXE(desk, NAME4, desk.WFNAME);
+  RAMKA(desk);
+  VISIBLE(desk, 0);
+  return After::kStay;
 }
 
 After EditQRX(Desk& desk) {

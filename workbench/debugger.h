@@ -17,6 +17,8 @@ bool DebuggerScreen(Desk& desk);
 // Esc in the Debug menu: the frame and the memory view from address 0 again.
 void LeaveDebugger(Desk& desk);
 
+// The assembler's listing of the work file in the editor.
+After DebugListing(Desk& desk);
 After EditQRX(Desk& desk);
 After LoadQRX(Desk& desk);
 After SaveQRX(Desk& desk);

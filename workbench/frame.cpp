@@ -102,9 +102,4 @@ void ReportFailure(Desk& desk, std::string_view text) {
   Beep(desk);
 }
 
-void NotAvailableYet(Desk& desk) {
-  ClearStatusPane(desk);
-  ReportFailure(desk, " Not available yet");
-}
-
 }  // namespace quarn

@@ -37,7 +37,5 @@ void WriteLine(Desk& desk, std::string_view text);
 
 // A failure told in the current window: cleared, the text at column 1 of row 2, and the beep.
 void ReportFailure(Desk& desk, std::string_view text);
-// An item a later piece of work carries out.
-void NotAvailableYet(Desk& desk);
 
 }  // namespace quarn

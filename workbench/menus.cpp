@@ -1,5 +1,5 @@
 // The menu tree. A submenu's item is the submenu's own loop; Esc there returns to the menu that
-// opened it. Items that later work builds answer " Not available yet" in the status pane.
+// opened it.
 #include "workbench/menus.h"
 
 #include <array>
@@ -17,11 +17,6 @@
 
 namespace quarn {
 namespace {
-
-After NotAvailable(Desk& desk) {
-  NotAvailableYet(desk);
-  return After::kStay;
-}
 
 After Quit(Desk& desk) {
   desk.quit = true;
@@ -66,7 +61,7 @@ constexpr std::array<MenuItem, 7> kTextItems = {{
 }};
 
 constexpr std::array<MenuItem, 6> kDebugItems = {{
-    {"Listing", NotAvailable},
+    {"Listing", DebugListing},
     {"EditQRX", EditQRX},
     {"LoadQRX", LoadQRX},
     {"SaveQRX", SaveQRX},

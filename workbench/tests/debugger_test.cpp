@@ -4,6 +4,7 @@
 #include "workbench/debugger.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "platform/tests/scratch_folder.h"
 #include "workbench/board_interface.h"
 #include "workbench/menus.h"
+#include "workbench/tools.h"
 
 extern char** environ;
 
@@ -287,6 +289,21 @@ TEST_F(DebuggerTest, TheMemoryMenuOpensTheDebuggerAndEscGivesTheFrameBack) {
   Keys("\r\x1b");
   RunMenu(desk, kMemoryMenu);
   EXPECT_EQ(desk.beeps, 1);
+}
+
+TEST_F(DebuggerTest, ListingOpensTheWorkFilesListingInTheEditor) {
+  // A stand-in editor that writes its name and arguments, "|" after each, into "record".
+  folder.Write("bin/quarnedt", "#!/bin/sh\nprintf '%s|' \"$(basename \"$0\")\" \"$@\" >> record\necho >> record\n");
+  chmod("bin/quarnedt", 0755);
+  desk.tools.programDirectory = folder.path() + "/bin";
+  desk.tools.pathList = "";
+  EXPECT_EQ(DebugListing(desk), After::kStay);  // no work file: nothing happens
+  EXPECT_FALSE(folder.Exists("record"));
+  desk.WFNAME = "prog.asm";
+  EXPECT_EQ(DebugListing(desk), After::kStay);
+  EXPECT_EQ(folder.Read("record"), "quarnedt|prog.lst|\n");
+  EXPECT_EQ(desk.WFNAME, "prog.lst");
+  EXPECT_EQ(Row(1, 1, 1), "\xC9");
 }
 
 }  // namespace
