@@ -1,8 +1,12 @@
-// Loading a load file that fills all of program memory, the status display, and a scripted session
-// of display commands, each with its console going nowhere.
+// Loading a load file that fills all of program memory, the status display, a scripted session
+// of display commands, and a program moving words from an input port file to an output port file,
+// each with its console going nowhere.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -76,5 +80,40 @@ void DisplaySession(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 300);  // commands
 }
 BENCHMARK(DisplaySession);
+
+// IN >10,PA0 / OUT >10,PA1 / B 0 through NB's largest count: 349,525 words in and out per session,
+// from a 4096-line input file read round and round.
+void PortFileLoop(benchmark::State& state) {
+  char pattern[] = "/tmp/quarnemu-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
+  std::string folder = pattern;
+  std::string input;
+  for (int i = 0; i < 4096; ++i) {
+    char line[8];
+    std::snprintf(line, sizeof line, "%04X\n", i);
+    input += line;
+  }
+  if (std::FILE* file = std::fopen((folder + "/in.txt").c_str(), "wb")) {
+    std::fwrite(input.data(), 1, input.size(), file);
+    std::fclose(file);
+  }
+  std::string script = "0\nROM\n0\n4010\n\n4910\n\nF900\n\n0\n\nQ\nSI\n0\n" + folder + "/in.txt\nSO\n1\n" + folder +
+                       "/out.txt\nNB\nFFFFF\nR\nQ\n";
+  constexpr int64_t kWords = 0xFFFFF / 3;
+  for (auto _ : state) {
+    auto emu = std::make_unique<quarn::Emulator>();
+    emu->console.in = fmemopen(script.data(), script.size(), "r");
+    emu->console.out = std::fopen("/dev/null", "w");
+    quarn::RunSession(*emu);
+    std::fclose(emu->console.in);
+    std::fclose(emu->console.out);
+  }
+  state.SetItemsProcessed(state.iterations() * kWords);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(PortFileLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -46,6 +46,8 @@ void FinishLine(Emulator& emu) {
 }
 
 std::optional<std::string> ReadAnswer(Emulator& emu, std::size_t limit, bool journalled) {
+  // A run leaves the terminal watching for a key; a question needs it as the user left it.
+  if (emu.commandFile.stream == nullptr) EndKeyWatch(emu.keys);
   std::optional<std::string> line =
       emu.commandFile.stream != nullptr ? ReadCommandFileLine(emu, limit) : ReadLine(emu.console, limit);
   if (!line) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
@@ -68,6 +69,7 @@ struct Emulator {
   bool inputEnded = false;      // the console's input is exhausted: the session ends
   bool quit = false;            // Q or QUIT was given
   KeyWatch keys;
+  std::chrono::steady_clock::time_point lastKeyPoll{};
   // The key-press test of a run. Left empty it is the terminal's; a test or a fuzz target puts its
   // own here to stop a run where it chooses.
   KeyHook keyTest;

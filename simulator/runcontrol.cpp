@@ -2,6 +2,7 @@
 // its message, its port transfer or its next call.
 #include "simulator/runcontrol.h"
 
+#include <chrono>
 #include <string>
 
 #include "simulator/core/engine.h"
@@ -20,15 +21,31 @@ enum class Next {
   StepAgain,    // another single step, as SS does it
 };
 
-bool TerminalKeyPressed(void* watch) { return KeyPressed(*static_cast<KeyWatch*>(watch)); }
+// The engine asks at every call, and a loop of port transfers calls it once per word; the terminal
+// is asked at most once a millisecond, which no typist can tell from at once.
+bool TerminalKeyPressed(void* context) {
+  Emulator& emu = *static_cast<Emulator*>(context);
+  auto now = std::chrono::steady_clock::now();
+  if (now - emu.lastKeyPoll < std::chrono::milliseconds(1)) return false;
+  emu.lastKeyPoll = now;
+  return KeyPressed(emu.keys);
+}
 
+// The terminal stays in its watching mode from one call to the next while the run goes on, and is
+// given back before anything is read from it (see ReadAnswer) and when the run ends.
 int32_t CallEngine(Emulator& emu) {
   FinishLine(emu);
   if (emu.keyTest.pressed != nullptr) return Run(emu.machine, emu.keyTest);
+  // Only a terminal can have a key waiting; asking anything else costs a system call per call.
+  if (!emu.console.inputIsTerminal) return Run(emu.machine);
   BeginKeyWatch(emu.keys, emu.console.in);
-  int32_t stop = Run(emu.machine, KeyHook{TerminalKeyPressed, &emu.keys});
+  return Run(emu.machine, KeyHook{TerminalKeyPressed, &emu});
+}
+
+// What ends every run, however it ended: the terminal given back and the port files up to date.
+void EndRun(Emulator& emu) {
   EndKeyWatch(emu.keys);
-  return stop;
+  FlushOutputPorts(emu);
 }
 
 // The console's answer to an IN: a value (blank is 0), or "-" to leave the IN suspended.
@@ -219,14 +236,14 @@ void StepsCommand(Emulator& emu) {
 
 void RunCommand(Emulator& emu) {
   RunUntilPrompt(emu);
-  FlushOutputPorts(emu);
+  EndRun(emu);
 }
 
 void SingleStepCommand(Emulator& emu) {
   emu.singleStep = true;
   emu.machine.breaks.stepCount = 1;
   RunUntilPrompt(emu);
-  FlushOutputPorts(emu);
+  EndRun(emu);
 }
 
 void ResetCommand(Emulator& emu) {

@@ -25,10 +25,10 @@ void EnterScratchFolder() {
   if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) entered = true;
 }
 
-// At 0: IN *+,PA0 and OUT >10,PA1 in a loop (B 0), put in place with ROM; then two runs of 300
+// At 0: IN >10,PA0 and OUT >10,PA1 in a loop (B 0), put in place with ROM; then two runs of 300
 // instructions with an RSI between, and the file run as commands.
 constexpr const char* kScript =
-    "0\nROM\n0\n40A8\n4910\nF900\n0\nQ\nSI\n0\nport.txt\nSO\n1\nout.txt\n"
+    "0\nROM\n0\n4010\n\n4910\n\nF900\n\n0\n\nQ\nSI\n0\nport.txt\nSO\n1\nout.txt\n"
     "NB\n12C\nR\n-\nRSI\n0\nNB\n12C\nR\n-\nEX\nport.txt\nQ\n";
 
 }  // namespace
