@@ -65,21 +65,47 @@ void StatusDisplay(benchmark::State& state) {
 }
 BENCHMARK(StatusDisplay);
 
+// One whole session on `script`, its screen going nowhere.
+void PlaySession(std::FILE* script) {
+  auto emu = std::make_unique<quarn::Emulator>();
+  emu->console.in = script;
+  emu->console.out = std::fopen("/dev/null", "w");
+  quarn::RunSession(*emu);
+  std::fclose(emu->console.in);
+  std::fclose(emu->console.out);
+}
+
 void DisplaySession(benchmark::State& state) {
   std::string script = "0\n";
   for (int i = 0; i < 100; ++i) script += "ST\nRAMH\n0\nROMH\n100\n";
   script += "Q\n";
-  for (auto _ : state) {
-    auto emu = std::make_unique<quarn::Emulator>();
-    emu->console.in = fmemopen(script.data(), script.size(), "r");
-    emu->console.out = std::fopen("/dev/null", "w");
-    quarn::RunSession(*emu);
-    std::fclose(emu->console.in);
-    std::fclose(emu->console.out);
-  }
+  for (auto _ : state) PlaySession(fmemopen(script.data(), script.size(), "r"));
   state.SetItemsProcessed(state.iterations() * 300);  // commands
 }
 BENCHMARK(DisplaySession);
+
+// 100,000 commands, ST and RAMH in turn, read from a file and shown on /dev/null, as a scripted
+// run `quarnemu <script >screen` meets them.
+void StatusSession(benchmark::State& state) {
+  char path[] = "/tmp/quarnemu-script-XXXXXX";
+  int descriptor = mkstemp(path);
+  if (descriptor < 0) {
+    state.SkipWithError("no scratch file");
+    return;
+  }
+  std::string script = "0\n";
+  for (int i = 0; i < 50000; ++i) script += "ST\nRAMH\n0\n";
+  script += "Q\n";
+  if (write(descriptor, script.data(), script.size()) != static_cast<ssize_t>(script.size())) {
+    state.SkipWithError("script not written");
+    return;
+  }
+  close(descriptor);
+  for (auto _ : state) PlaySession(std::fopen(path, "r"));
+  state.SetItemsProcessed(state.iterations() * 100000);  // commands
+  unlink(path);
+}
+BENCHMARK(StatusSession)->Unit(benchmark::kMillisecond);
 
 // IN >10,PA0 / OUT >10,PA1 / B 0 through NB's largest count: 349,525 words in and out per session,
 // from a 4096-line input file read round and round.
@@ -103,14 +129,7 @@ void PortFileLoop(benchmark::State& state) {
   std::string script = "0\nROM\n0\n4010\n\n4910\n\nF900\n\n0\n\nQ\nSI\n0\n" + folder + "/in.txt\nSO\n1\n" + folder +
                        "/out.txt\nNB\nFFFFF\nR\nQ\n";
   constexpr int64_t kWords = 0xFFFFF / 3;
-  for (auto _ : state) {
-    auto emu = std::make_unique<quarn::Emulator>();
-    emu->console.in = fmemopen(script.data(), script.size(), "r");
-    emu->console.out = std::fopen("/dev/null", "w");
-    quarn::RunSession(*emu);
-    std::fclose(emu->console.in);
-    std::fclose(emu->console.out);
-  }
+  for (auto _ : state) PlaySession(fmemopen(script.data(), script.size(), "r"));
   state.SetItemsProcessed(state.iterations() * kWords);
   std::filesystem::remove_all(folder);
 }

@@ -1,8 +1,23 @@
 #include "platform/console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace quarn {
+namespace {
+
+// Whoever answers must see the question first; but while the answer is already there (a script in
+// a file, lines waiting in a pipe) there is nobody to wait for, and each flush would be a write.
+// The stream's own buffer is looked at first, then the descriptor; a stream in memory never waits.
+bool ReadWouldWait(std::FILE* in) {
+  if (in->_IO_read_ptr < in->_IO_read_end) return false;
+  int descriptor = fileno(in);
+  if (descriptor < 0) return false;
+  pollfd ready{descriptor, POLLIN, 0};
+  return poll(&ready, 1, 0) <= 0;
+}
+
+}  // namespace
 
 Console StandardConsole() {
   Console console;
@@ -27,7 +42,7 @@ void WriteLine(Console& console, std::string_view text) {
 }
 
 std::optional<std::string> ReadLine(Console& console, std::size_t limit) {
-  std::fflush(console.out);
+  if (ReadWouldWait(console.in)) std::fflush(console.out);
   std::string line;
   int c = std::fgetc(console.in);
   if (c == EOF) return std::nullopt;

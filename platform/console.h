@@ -28,6 +28,8 @@ void WriteLine(Console& console, std::string_view text);
 // One line of input, cut to `limit` characters (the rest of the line is dropped), without its line
 // end. End of input is nullopt. When input does not come from a terminal nobody sees it typed, so the
 // line is echoed: a scripted session then reads like the screen.
+// The output is flushed first whenever the read would wait for its line, so whoever answers has
+// seen the question; a line already there is read without that write.
 std::optional<std::string> ReadLine(Console& console, std::size_t limit = kConsoleLineLength);
 
 // Clears a terminal and homes the cursor; on a pipe or a file it does nothing.

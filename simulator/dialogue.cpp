@@ -34,9 +34,9 @@ void Show(Emulator& emu, std::string_view line) {
 }
 
 void Show(Emulator& emu, std::initializer_list<std::string_view> pieces) {
-  std::string line;
-  for (std::string_view piece : pieces) line += piece;
-  Show(emu, line);
+  if (emu.lineOpen) WriteText(emu.console, "\n");
+  for (std::string_view piece : pieces) WriteText(emu.console, piece);
+  emu.lineOpen = true;
 }
 
 void FinishLine(Emulator& emu) {
@@ -80,18 +80,74 @@ std::string_view TrimmedName(std::string_view line) {
   return line.substr(first, line.find_last_not_of(' ') - first + 1);
 }
 
+namespace {
+
+// The last `width` characters of the eight-digit image, written at `at`.
+char* PutHex(char* at, int32_t value, int width) {
+  width = std::clamp(width, 1, 8);
+  char image[8];
+  auto bits = static_cast<uint32_t>(value);
+  for (int i = 7; i >= 0; --i) {
+    image[i] = bits == 0 && i < 7 ? ' ' : "0123456789ABCDEF"[bits & 0xF];
+    bits >>= 4;
+  }
+  return std::copy(image + 8 - width, image + 8, at);
+}
+
+// At most 20 digits and a sign; blanks before them up to `width`.
+char* PutDecimal(char* at, int64_t value, int width) {
+  char digits[24];
+  int count = 0;
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[count++] = '-';
+  for (int i = count; i < width; ++i) *at++ = ' ';
+  while (count > 0) *at++ = digits[--count];
+  return at;
+}
+
+constexpr std::size_t kFieldRoom = 24;  // the widest field PutHex or PutDecimal writes
+
+}  // namespace
+
 std::string HexField(int32_t value, int width) {
-  char image[9];
-  std::snprintf(image, sizeof image, "%8X", static_cast<uint32_t>(value));
-  if (width < 1) width = 1;
-  if (width > 8) width = 8;
-  return std::string(image + 8 - width, static_cast<std::size_t>(width));
+  char text[8];
+  return std::string(text, PutHex(text, value, width));
 }
 
 std::string DecimalField(int64_t value, int width) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%*lld", width, static_cast<long long>(value));
-  return text;
+  char text[kFieldRoom + 64];
+  return std::string(text, PutDecimal(text, value, std::min(width, 64)));
+}
+
+FieldLine& FieldLine::Text(std::string_view text) {
+  std::size_t room = sizeof text_ - size_;
+  std::size_t count = std::min(room, text.size());
+  std::copy_n(text.data(), count, text_ + size_);
+  size_ += count;
+  return *this;
+}
+
+FieldLine& FieldLine::Blanks(int count) {
+  std::size_t room = sizeof text_ - size_;
+  std::size_t blanks = std::min(room, static_cast<std::size_t>(std::max(count, 0)));
+  std::fill_n(text_ + size_, blanks, ' ');
+  size_ += blanks;
+  return *this;
+}
+
+FieldLine& FieldLine::Hex(int32_t value, int width) {
+  if (sizeof text_ - size_ >= kFieldRoom) size_ = static_cast<std::size_t>(PutHex(text_ + size_, value, width) - text_);
+  return *this;
+}
+
+FieldLine& FieldLine::Decimal(int64_t value, int width) {
+  if (sizeof text_ - size_ >= kFieldRoom + static_cast<std::size_t>(std::max(width, 0)))
+    size_ = static_cast<std::size_t>(PutDecimal(text_ + size_, value, width) - text_);
+  return *this;
 }
 
 ValueAnswer ClassifyValue(std::string_view line, int width, ValueForm form) {

@@ -39,8 +39,24 @@ std::string_view TrimmedName(std::string_view line);
 // A value as 8 hexadecimal digits of its 32-bit two's complement, leading zeros blank (a lone 0
 // for zero), of which the last `width` characters are kept.
 std::string HexField(int32_t value, int width);
-// A value in decimal, right-aligned in `width` characters.
+// A value in decimal, right-aligned in `width` characters (a longer number takes what it needs).
 std::string DecimalField(int64_t value, int width);
+
+// A screen line put together field by field in a buffer of its own, for the screens that are
+// shown again and again (the status display, the memory blocks): no formatting call and no string
+// per field. Text past the buffer is dropped; no such line is that long.
+class FieldLine {
+ public:
+  FieldLine& Text(std::string_view text);
+  FieldLine& Blanks(int count);
+  FieldLine& Hex(int32_t value, int width);
+  FieldLine& Decimal(int64_t value, int width);
+  std::string_view View() const { return {text_, size_}; }
+
+ private:
+  char text_[160];
+  std::size_t size_ = 0;
+};
 
 // The statuses of the value input.
 inline constexpr int kValueOk = 0;        // a value, or a blank line (then `given` is false)

@@ -56,9 +56,9 @@ void ModifyAndInspect(Emulator& emu, int16_t* words, int32_t last, int32_t& addr
   }
 }
 
-void AppendWord(std::string& line, int16_t word, bool hexadecimal) {
-  if (hexadecimal) line += "   ";
-  line += hexadecimal ? HexField(word, 4) : DecimalField(word, 7);
+void AppendWord(FieldLine& line, int16_t word, bool hexadecimal) {
+  if (hexadecimal) line.Blanks(3).Hex(word, 4);
+  else line.Decimal(word, 7);
 }
 
 void ShowDataBlock(Emulator& emu, bool hexadecimal) {
@@ -72,10 +72,11 @@ void ShowDataBlock(Emulator& emu, bool hexadecimal) {
   Show(emu, "");
   Show(emu, ">>ADDRESS");
   for (int row = first; row < first + 0x48; row += 8) {
-    std::string line = HexField(row, 5);
+    FieldLine line;
+    line.Hex(row, 5);
     for (int address = row; address < row + 8; ++address)
       AppendWord(line, emu.machine.data[static_cast<std::size_t>(address)], hexadecimal);
-    Show(emu, line);
+    Show(emu, line.View());
   }
 }
 
@@ -90,11 +91,11 @@ void ShowProgramBlock(Emulator& emu, bool hexadecimal) {
   Show(emu, ">> PC");
   for (int row = 0; row < 9 && start + row * 8 <= kProgramLast; ++row) {
     int first = start + row * 8;
-    std::string line = " ";
-    line += HexField(first, 4);
+    FieldLine line;
+    line.Blanks(1).Hex(first, 4);
     for (int address = first; address < first + 8 && address <= kProgramLast; ++address)
       AppendWord(line, emu.machine.program[static_cast<std::size_t>(address)], hexadecimal);
-    Show(emu, line);
+    Show(emu, line.View());
   }
 }
 

@@ -2,6 +2,7 @@
 // names it shows.
 #include "simulator/status.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -33,8 +34,6 @@ constexpr std::array<NoOperandName, 14> kNoOperandNames = {{
     {0x80, "NOP "}, {0x81, "DINT"}, {0x82, "EINT"}, {0x88, "ABS "}, {0x89, "ZAC "},
     {0x8A, "ROVM"}, {0x8B, "SOVM"}, {0x8C, "CALA"}, {0x8D, "RET "}, {0x8E, "PAC "},
     {0x8F, "APAC"}, {0x90, "SPAC"}, {0x9C, "PUSH"}, {0x9D, "POP "}}};
-
-std::string Repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
 
 }  // namespace
 
@@ -71,31 +70,54 @@ void ShowStatus(Emulator& emu) {
   m.control.clk &= 0x7FFFFFFF;
 
   Show(emu, "");
-  Show(emu, {">>PC=", HexField(m.control.instructionAddress, 4), "    OPCODE=", HexField(m.control.opcode, 4),
-             "    ", InstructionName(m.control.opcode), Repeat(' ', 20), "PREVIOUS PC=",
-             HexField(m.control.previousInstructionAddress, 4)});
+  Show(emu, FieldLine()
+                .Text(">>PC=").Hex(m.control.instructionAddress, 4)
+                .Text("    OPCODE=").Hex(m.control.opcode, 4)
+                .Text("    ").Text(InstructionName(m.control.opcode)).Blanks(20)
+                .Text("PREVIOUS PC=").Hex(m.control.previousInstructionAddress, 4)
+                .View());
   Show(emu, "");
   Show(emu, "         ARP      AR0      AR1     TREG        PREG         ACC        CLK");
-  Show(emu, {"INTEGER   ", DecimalField(m.regs.arp, 2), "   ", DecimalField(m.regs.ar[0], 6), "   ",
-             DecimalField(m.regs.ar[1], 6), "   ", DecimalField(m.regs.t, 6), " ", DecimalField(m.regs.p, 11), " ",
-             DecimalField(m.regs.acc, 11), " ", DecimalField(m.control.clk, 10)});
-  Show(emu, {"HEX        ", HexField(m.regs.arp, 1), " ", HexField(m.regs.ar[0], 8), " ", HexField(m.regs.ar[1], 8),
-             " ", HexField(m.regs.t & 0xFFFF, 8), "    ", HexField(m.regs.p, 8), "    ", HexField(m.regs.acc, 8),
-             "   ", HexField(m.control.clk, 8)});
+  Show(emu, FieldLine()
+                .Text("INTEGER   ").Decimal(m.regs.arp, 2)
+                .Blanks(3).Decimal(m.regs.ar[0], 6)
+                .Blanks(3).Decimal(m.regs.ar[1], 6)
+                .Blanks(3).Decimal(m.regs.t, 6)
+                .Blanks(1).Decimal(m.regs.p, 11)
+                .Blanks(1).Decimal(m.regs.acc, 11)
+                .Blanks(1).Decimal(m.control.clk, 10)
+                .View());
+  Show(emu, FieldLine()
+                .Text("HEX        ").Hex(m.regs.arp, 1)
+                .Blanks(1).Hex(m.regs.ar[0], 8)
+                .Blanks(1).Hex(m.regs.ar[1], 8)
+                .Blanks(1).Hex(m.regs.t & 0xFFFF, 8)
+                .Blanks(4).Hex(m.regs.p, 8)
+                .Blanks(4).Hex(m.regs.acc, 8)
+                .Blanks(3).Hex(m.control.clk, 8)
+                .View());
   Show(emu, "");
-  std::string stack = ">>STK= ";
+  FieldLine stack;
+  stack.Text(">>STK= ");
   for (int level = 0; level < kStackLevels; ++level) {
-    if (level > 0) stack += "  ";
-    stack += HexField(m.regs.stack[static_cast<std::size_t>(level)], 3);
+    if (level > 0) stack.Blanks(2);
+    stack.Hex(m.regs.stack[static_cast<std::size_t>(level)], 3);
   }
-  Show(emu, {stack, Repeat(' ', 10), "DP =", DecimalField(m.regs.dp, 2), "      INTF=", DecimalField(m.control.intf, 2),
-             "      OV =", DecimalField(Overflow(m) ? 1 : 0, 2)});
+  Show(emu, stack.Blanks(10)
+                .Text("DP =").Decimal(m.regs.dp, 2)
+                .Text("      INTF=").Decimal(m.control.intf, 2)
+                .Text("      OV =").Decimal(Overflow(m) ? 1 : 0, 2)
+                .View());
   // A star under the last digit of each level in use, from STK1 down.
-  std::string depth = Repeat(' ', 35);
-  for (int level = 0; level < m.access.stackDepth && level < kStackLevels; ++level)
-    depth[static_cast<std::size_t>(9 + 5 * level)] = '*';
-  Show(emu, {depth, "BIO=", DecimalField(m.pins.bio, 2), "      INTM=", DecimalField(m.control.intm, 2), "      OVM=",
-             DecimalField(m.control.ovm, 2)});
+  constexpr std::string_view kStars = "         *    *    *    *          ";
+  int depth = std::clamp(m.access.stackDepth, 0, kStackLevels);
+  std::size_t starred = depth == 0 ? 0 : static_cast<std::size_t>(10 + 5 * (depth - 1));
+  Show(emu, FieldLine()
+                .Text(kStars.substr(0, starred)).Blanks(static_cast<int>(kStars.size() - starred))
+                .Text("BIO=").Decimal(m.pins.bio, 2)
+                .Text("      INTM=").Decimal(m.control.intm, 2)
+                .Text("      OVM=").Decimal(m.control.ovm, 2)
+                .View());
 }
 
 }  // namespace quarn

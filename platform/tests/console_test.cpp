@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/console.h"
 #include "platform/tests/console_capture.h"
@@ -28,6 +31,48 @@ TEST(Console, APipeGetsNoEscapesAndRowsAsLines) {
   WriteText(scripted.console, "Enter output filename : ");
   MoveTo(scripted.console, 3, 1);
   EXPECT_EQ(scripted.Output(), "Enter input  filename : in.txt\nEnter output filename : \n");
+}
+
+// What has reached the other end of a pipe within `milliseconds`.
+std::string Arrived(int descriptor, int milliseconds) {
+  std::string text;
+  pollfd ready{descriptor, POLLIN, 0};
+  while (poll(&ready, 1, milliseconds) > 0) {
+    char buffer[256];
+    ssize_t count = read(descriptor, buffer, sizeof buffer);
+    if (count <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+    milliseconds = 0;
+  }
+  return text;
+}
+
+TEST(Console, AQuestionIsSeenBeforeAReadThatWaitsAndNotBeforeOneThatDoesNot) {
+  int input[2];
+  int output[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(output), 0);
+  Console console;
+  console.in = fdopen(input[0], "r");
+  console.out = fdopen(output[1], "w");
+  // The answer is already waiting: the question stays in the buffer.
+  ASSERT_EQ(write(input[1], "1\n", 2), 2);
+  WriteText(console, "FIRST? ");
+  EXPECT_EQ(ReadLine(console), "1");
+  EXPECT_EQ(Arrived(output[0], 0), "");
+  // Nothing is waiting: the driver on the other side must see the question before it answers.
+  std::optional<std::string> answer;
+  WriteText(console, "SECOND? ");
+  std::thread reader([&] { answer = ReadLine(console); });
+  std::string seen = Arrived(output[0], 10000);
+  ASSERT_EQ(write(input[1], "2\n", 2), 2);
+  reader.join();
+  EXPECT_EQ(seen, "FIRST? 1\nSECOND? ");
+  EXPECT_EQ(answer, "2");
+  std::fclose(console.in);
+  std::fclose(console.out);
+  close(input[1]);
+  close(output[0]);
 }
 
 }  // namespace
