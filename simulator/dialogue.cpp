@@ -27,13 +27,17 @@ int HexDigit(char c) {
 
 }  // namespace
 
+// A run leaves the terminal watching for a key between engine calls; whatever is shown may be
+// answered at once, so the terminal is given back before the first line of it.
 void Show(Emulator& emu, std::string_view line) {
+  EndKeyWatch(emu.keys);
   if (emu.lineOpen) WriteText(emu.console, "\n");
   WriteText(emu.console, line);
   emu.lineOpen = true;
 }
 
 void Show(Emulator& emu, std::initializer_list<std::string_view> pieces) {
+  EndKeyWatch(emu.keys);
   if (emu.lineOpen) WriteText(emu.console, "\n");
   for (std::string_view piece : pieces) WriteText(emu.console, piece);
   emu.lineOpen = true;
@@ -46,8 +50,6 @@ void FinishLine(Emulator& emu) {
 }
 
 std::optional<std::string> ReadAnswer(Emulator& emu, std::size_t limit, bool journalled) {
-  // A run leaves the terminal watching for a key; a question needs it as the user left it.
-  if (emu.commandFile.stream == nullptr) EndKeyWatch(emu.keys);
   std::optional<std::string> line =
       emu.commandFile.stream != nullptr ? ReadCommandFileLine(emu, limit) : ReadLine(emu.console, limit);
   if (!line) {

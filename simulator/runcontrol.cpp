@@ -31,8 +31,9 @@ bool TerminalKeyPressed(void* context) {
   return KeyPressed(emu.keys);
 }
 
-// The terminal stays in its watching mode from one call to the next while the run goes on, and is
-// given back before anything is read from it (see ReadAnswer) and when the run ends.
+// The terminal stays in its watching mode from one call to the next while the run goes on without
+// a word on the screen (port files, timed interrupts), and is given back before anything is shown
+// (see Show) and when the run ends.
 int32_t CallEngine(Emulator& emu) {
   FinishLine(emu);
   if (emu.keyTest.pressed != nullptr) return Run(emu.machine, emu.keyTest);

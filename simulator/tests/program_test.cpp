@@ -108,9 +108,12 @@ TEST(QuarnemuOnATerminal, AKeyStopsARunThatNeverEnds) {
   ASSERT_EQ(write(terminal, "Q\n", 2), 2);
   int status = 0;
   pid_t ended = 0;
+  // Once the program has closed the terminal a read returns at once, while the exit itself (a large
+  // sanitized process) can still take a while: each round waits its own 50 ms.
   for (int wait = 0; wait < 400 && ended == 0; ++wait) {
     ReadUntil(terminal, "", 50);
     ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) usleep(50000);
   }
   if (ended == 0) {
     kill(child, SIGKILL);
