@@ -376,7 +376,7 @@ Message IncludeObjectFile(Linker& ln, const std::string& path) {
   // A file without a module brings nothing in, and the map has no message for that: the program
   // linked is not the one asked for, so the run must not end as if it were.
   if (ReadModules(ln, source, false) == 0 && !ln.aborted) {
-    std::fprintf(stderr, "quarnbnd: %s: no object module in the file\n", path.c_str());
+    SayOnStandardError(ln, path + ": no object module in the file");
     ++ln.emptyInputs;
   }
   CloseText(reader);

@@ -52,7 +52,7 @@ bool OpenLinkFiles(Linker& ln) {
   ln.map = ln.mapOutput.stream;
   if (!OpenText(ln.controlFile, ln.controlName, error)) {
     // The map's text stays as it always was; why the file could not be read is told apart.
-    std::fprintf(stderr, "quarnbnd: %s\n", IoErrorText(error).c_str());
+    SayOnStandardError(ln, IoErrorText(error));
     MapLine(ln, "");
     MapLine(ln, kLinkerBanner);
     MapLine(ln, "*****  CONTROL FILE NOT FOUND *****");
@@ -99,6 +99,15 @@ void CloseLinkFiles(Linker& ln) {
 
 namespace {
 
+}  // namespace
+
+void SayOnStandardError(const Linker& ln, const std::string& text) {
+  if (ln.console != nullptr) std::fflush(ln.console->out);
+  std::fprintf(stderr, "quarnbnd: %s\n", text.c_str());
+}
+
+namespace {
+
 int Outcome(const Linker& ln) {
   if (ln.aborted) return kLinkAbnormal;
   return ln.fatal || ln.errorMessages > 0 || ln.emptyInputs > 0 ? kLinkFatal : kLinkCompleted;
@@ -111,8 +120,8 @@ void SayWhatTheMapHolds(const Linker& ln) {
   auto count = [](int number, const char* what) {
     return std::to_string(number) + " " + what + (number == 1 ? "" : "s");
   };
-  std::fprintf(stderr, "quarnbnd: %s, %s; see %s\n", count(ln.errorMessages, "error").c_str(),
-               count(ln.warningMessages, "warning").c_str(), ln.mapName.c_str());
+  SayOnStandardError(ln, count(ln.errorMessages, "error") + ", " +
+                             count(ln.warningMessages, "warning") + "; see " + ln.mapName);
 }
 
 // Pass 1 from the first page header to the summary; the control file and the map are open.

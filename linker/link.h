@@ -243,6 +243,10 @@ struct Linker {
   std::uint16_t taskRegion = 0;
 };
 
+// One line "quarnbnd: TEXT" on standard error, after what the console holds so far, so that the
+// two stay in order when both go to one place.
+void SayOnStandardError(const Linker& ln, const std::string& text);
+
 // link.cpp: the driver.
 int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagnostics = nullptr);
 bool PromptFileNames(Linker& ln, std::string_view commandTail);

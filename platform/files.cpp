@@ -288,12 +288,17 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
   std::string directory = slash == std::string::npos ? "" : file.target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? file.target : file.target.substr(slash + 1);
   file.scratch = directory + "." + base + ".XXXXXX";
+  SignalHold hold;
+  HoldEndingSignals(hold);
   int fd = mkstemp(file.scratch.data());
+  if (fd >= 0) file.signalSlot = RemoveOnSignal(file.scratch);
+  int made = errno;
+  ReleaseEndingSignals(hold);
   if (fd < 0) {
+    errno = made;
     error = SystemError(dosName);
     return false;
   }
-  file.signalSlot = RemoveOnSignal(file.scratch);
   // A replaced file keeps its permissions; a new one gets what the user's umask allows.
   mode_t mode;
   if (exists) {

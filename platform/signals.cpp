@@ -52,6 +52,15 @@ void InstallHandlers() {
 
 }  // namespace
 
+void HoldEndingSignals(SignalHold& hold) {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
+  sigprocmask(SIG_BLOCK, &ending, &hold.previous);
+}
+
+void ReleaseEndingSignals(const SignalHold& hold) { sigprocmask(SIG_SETMASK, &hold.previous, nullptr); }
+
 int RemoveOnSignal(const std::string& path) {
   if (path.size() >= kLongestPath) return -1;
   InstallHandlers();

@@ -3,9 +3,18 @@
 // dies of the signal as it would have, so that a shell or make sees the signal and not an exit.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace quarn {
+
+// Ending signals wait while a file is made and entered in the table below, so that none can end the
+// run between the two and leave the file behind.
+struct SignalHold {
+  sigset_t previous;
+};
+void HoldEndingSignals(SignalHold& hold);
+void ReleaseEndingSignals(const SignalHold& hold);
 
 // A path to remove if a signal ends the run. The slot is given back with ForgetOnSignal once the file
 // has been committed or removed by the program itself; -1 means the table was full (no cleanup).

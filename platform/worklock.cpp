@@ -17,8 +17,14 @@ bool LockWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error) 
   // nobody will use, and we try again on the one the name now stands for.
   for (;;) {
     // A work file this run makes is its own to remove if a signal ends the run.
+    SignalHold hold;
+    HoldEndingSignals(hold);
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int opening = errno;
     bool made = fd >= 0;
+    if (made) lock.signalSlot = RemoveOnSignal(path);
+    ReleaseEndingSignals(hold);
+    errno = opening;
     if (!made && errno == EEXIST) fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) continue;  // removed between the two opens
     if (fd < 0) {
@@ -29,6 +35,7 @@ bool LockWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error) 
       if (errno != EINTR) {
         error = SystemError(dosName);
         close(fd);
+        UnlockWorkFile(lock);
         return false;
       }
     }
@@ -36,10 +43,10 @@ bool LockWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error) 
     if (fstat(fd, &locked) == 0 && stat(path.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
         locked.st_dev == named.st_dev) {
       lock.fd = fd;
-      if (made) lock.signalSlot = RemoveOnSignal(path);
       return true;
     }
     close(fd);
+    UnlockWorkFile(lock);
   }
 }
 

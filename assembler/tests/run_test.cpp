@@ -1,6 +1,7 @@
 // The program as users start it, and two runs sharing one folder and its work files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,8 +99,16 @@ TEST(AssemblerRun, ASignalMidwayLeavesNothingBehind) {
     _exit(127);
   }
   // Signalled once its scratch files are there, so that it is caught in the middle of the work.
-  for (int wait = 0; wait < 2000 && std::system("ls -A | grep -q '^\\.big\\.lst\\.'") != 0; ++wait)
-    usleep(5000);
+  auto scratchIsThere = [] {
+    bool found = false;
+    if (DIR* dir = opendir(".")) {
+      while (dirent* entry = readdir(dir))
+        found = found || std::string_view(entry->d_name).starts_with(".big.lst.");
+      closedir(dir);
+    }
+    return found;
+  };
+  for (int wait = 0; wait < 20000 && !scratchIsThere(); ++wait) usleep(500);
   kill(child, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
