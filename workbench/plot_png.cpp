@@ -42,9 +42,12 @@ bool PlotImageToPng(std::string_view imageName, uint16_t from, std::string_view 
   std::string image;
   if (!ReadWholeFile(imageName, image, error)) return false;
   PlotState plot;
-  for (std::size_t k = 0; k + 1 < image.size() && from + k / 2 < kPlotMemoryWords; k += 2)
-    plot.samples[from + k / 2] =
-        static_cast<int16_t>(static_cast<uint8_t>(image[k]) | static_cast<uint8_t>(image[k + 1]) << 8);
+  // As the memory loader reads an image: a last byte without its partner is a low byte whose high
+  // byte is 0.
+  for (std::size_t k = 0; k < image.size() && from + k / 2 < kPlotMemoryWords; k += 2) {
+    const uint8_t high = k + 1 < image.size() ? static_cast<uint8_t>(image[k + 1]) : 0;
+    plot.samples[from + k / 2] = static_cast<int16_t>(static_cast<uint8_t>(image[k]) | high << 8);
+  }
   plot.adrvar = from;
   FrameBuffer fb;
   StartPlot(plot, fb);

@@ -249,6 +249,13 @@ TEST(PlotPngTest, TheFirstPageOfAnImageBecomesAPicture) {
   EXPECT_EQ(picture.Index(301, 250), 0);
   EXPECT_EQ(picture.palette[kCurve].green, 0xFF);
 
+  // An odd last byte is a low byte: 256 words of 0, then 0xFF alone is the word 0x00FF at x = 256,
+  // h = nint(255 * 200 / 32767) = nint(1.56) = 2, so on row 198 over the centre line.
+  folder.Write("odd.dat", std::string(512, '\0') + "\xFF");
+  EXPECT_EQ(PlotCommand({"odd.dat", "--from", "0", "--png", "odd.png"}), 0);
+  ASSERT_TRUE(testing::ReadPalettePng("odd.png", picture));
+  EXPECT_EQ(picture.Index(257, 199), kCurve);
+
   EXPECT_EQ(PlotCommand({"signal.dat", "--png"}), 2);
   EXPECT_EQ(PlotCommand({"signal.dat", "--from", "1000", "--png", "x.png"}), 2);  // not on the board
   EXPECT_EQ(PlotCommand({"missing.dat", "--png", "x.png"}), 1);
