@@ -244,12 +244,23 @@ void AssembleExpandedLine(Assembler& as, const StoredLine& stored, const WorkAre
   FinishLine(as);
 }
 
+// Texts are empty between calls, so that a call need not clear them first.
 void ReleaseTexts(Assembler& as, WorkArea& area) {
   for (MacroVariable& variable : area) {
+    if (variable.text.empty()) continue;
     if (variable.text.size() > kShortText) as.macros.longTextBytes -= variable.text.size();
     // A long text's packet goes back; short ones keep their room for the next call.
     if (variable.text.capacity() > 64) std::string().swap(variable.text);
     variable.text.clear();
+  }
+}
+
+// Starts the variables from `reach` up to `count` empty: at the call, and again should a member
+// read during the call redefine the macro with more variables.
+void Reach(WorkArea& area, int& reach, int count) {
+  for (; reach < count; ++reach) {
+    area[static_cast<std::size_t>(reach)].value = 0;
+    area[static_cast<std::size_t>(reach)].attributes = 0;
   }
 }
 
@@ -277,10 +288,8 @@ void ExpandMacro(Assembler& as, int macro) {
   if (macros.workAreas.size() <= static_cast<std::size_t>(macros.depth)) macros.workAreas.emplace_back();
   WorkArea& area = macros.workAreas[static_cast<std::size_t>(macros.depth)];
   ++macros.depth;
-  for (MacroVariable& variable : area) {
-    variable.value = 0;
-    variable.attributes = 0;
-  }
+  int reach = 0;
+  Reach(area, reach, macros.macros[macro].variableCount);
   const int level = as.level;
   const std::uint16_t callingLine = as.levels[level].lineNumber;
   if (macros.depth == 1) macros.callingLine = callingLine;
@@ -293,6 +302,7 @@ void ExpandMacro(Assembler& as, int macro) {
     // The entry is read afresh for every line: a library member read by one of the lines may
     // have redefined this very macro.
     const Macro& entry = macros.macros[macro];
+    Reach(area, reach, entry.variableCount);
     if (++macros.linesRead > kMostLinesRead) {
       Halt(as, "MACRO EXPANSIONS READ MORE THAN %ld LINES - PROGRAM HALTED", kMostLinesRead);
       break;

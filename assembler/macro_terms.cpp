@@ -1,7 +1,9 @@
 // What a variable reference stands for: the text it puts into an assembled line, the value it gives
 // as an expression term, the symbol a variable's text names with that symbol's attributes and
 // string, and the two macro-time statements built on them, $ASG and the condition of $IF.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "assembler/assembler.h"
 
@@ -85,9 +87,30 @@ std::string_view SymbolString(const Assembler& as, int symbol) {
   return string < 0 ? std::string_view() : as.module.symbols.strings[static_cast<std::size_t>(string)];
 }
 
+// Written from the right end of the scratch buffer; no leading zeros, "-" when negative.
 std::string_view Decimal(long value, char (&scratch)[16]) {
-  int length = std::snprintf(scratch, sizeof scratch, "%ld", value);
-  return {scratch, static_cast<std::size_t>(length)};
+  unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
+                                      : static_cast<unsigned long>(value);
+  char* end = scratch + sizeof scratch;
+  char* digit = end;
+  do {
+    *--digit = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--digit = '-';
+  return {digit, static_cast<std::size_t>(end - digit)};
+}
+
+// The position of the next reference mark at or after `at`, or the end of the line.
+int NextMark(const StoredLine& stored, int at) {
+  const char* from = stored.data() + at;
+  auto rest = static_cast<std::size_t>(kLineColumns - at);
+  const void* plain = std::memchr(from, '`', rest);
+  const void* colon = std::memchr(from, '~', rest);
+  const char* first = stored.data() + kLineColumns;
+  if (plain != nullptr) first = static_cast<const char*>(plain);
+  if (colon != nullptr && static_cast<const char*>(colon) < first) first = static_cast<const char*>(colon);
+  return static_cast<int>(first - stored.data());
 }
 
 // Two characters as a term: the first is the low byte.
@@ -393,33 +416,38 @@ std::uint8_t SymbolAttributes(const Assembler& as, const Symbol& symbol) {
 }
 
 bool SubstituteLine(Assembler& as, const StoredLine& stored, const WorkArea& area, bool forListing) {
+  // Every assembled line of every call passes here: the text between references is copied in
+  // one piece, and most lines are one piece.
   char* out = as.line.data() + 1;
   int length = 0;
   as.line[kLineColumns + 1] = ' ';
   for (int at = 0; at < kLineColumns;) {
-    char c = stored[static_cast<std::size_t>(at)];
-    if (c != '`' && c != '~') {
-      if (length < kLineColumns) out[length++] = c;
-      ++at;
-      continue;
-    }
+    int mark = NextMark(stored, at);
+    int span = std::min(mark - at, kLineColumns - length);
+    std::memcpy(out + length, stored.data() + at, static_cast<std::size_t>(span));
+    length += span;
+    at = mark;
+    if (at == kLineColumns) break;
     Reference reference;
     if (!DecodeReference(stored.data(), at, kLineColumns, reference)) {
       if (!forListing) RecordDiagnostic(as, kMacroProgramError5);
       while (at < kLineColumns && length < kLineColumns) out[length++] = stored[static_cast<std::size_t>(at++)];
-      while (length < kLineColumns) out[length++] = ' ';
+      std::memset(out + length, ' ', static_cast<std::size_t>(kLineColumns - length));
       return false;
     }
     const MacroVariable& variable = area[static_cast<std::size_t>(reference.variable)];
     int symbol = ResolveSymbol(as, reference, variable, forListing);
     char scratch[16];
-    for (char t : ReferenceText(as, reference, variable, symbol, c == '~', forListing, scratch)) {
-      if (length == kLineColumns) break;
-      out[length++] = t;
-    }
+    std::string_view text =
+        ReferenceText(as, reference, variable, symbol, stored[static_cast<std::size_t>(at)] == '~',
+                      forListing, scratch);
+    std::size_t room = static_cast<std::size_t>(kLineColumns - length);
+    std::size_t taken = text.size() < room ? text.size() : room;
+    if (taken > 0) std::memcpy(out + length, text.data(), taken);
+    length += static_cast<int>(taken);
     at += reference.length;
   }
-  while (length < kLineColumns) out[length++] = ' ';
+  std::memset(out + length, ' ', static_cast<std::size_t>(kLineColumns - length));
   return true;
 }
 
