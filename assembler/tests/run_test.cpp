@@ -79,6 +79,19 @@ TEST(AssemblerRun, DiagnosticsForEditorsNameTheFileThatHoldsTheLine) {
   EXPECT_EQ(folder.Read("err.txt"), "");
 }
 
+// A diagnostic of an expanded line points the editor at the call: the line of the expansion is no
+// line of the file.
+TEST(AssemblerRun, DiagnosticsForEditorsOfACallNameTheCallingLine) {
+  Folder folder;
+  std::ofstream("main.asm") << "M $MACRO\n NOP\n FOO\n N\n $END\nN $MACRO\n BAR\n $END\n NOP\n M\n";
+  std::string command = std::string(QUARN_BINARY_DIR) +
+                        "/assembler/quarnmac --diagnostics=gnu main nul nul </dev/null >out.txt 2>err.txt";
+  std::system(command.c_str());
+  EXPECT_EQ(folder.Read("err.txt"),
+            "main.asm:10: error: INVALID OPCODE\n"
+            "main.asm:10: error: INVALID OPCODE\n");
+}
+
 // A run stopped by a signal halfway leaves the folder as it found it: no hidden output files, no
 // work files, the old listing whole; and it dies of the signal, as make and the shell expect.
 TEST(AssemblerRun, ASignalMidwayLeavesNothingBehind) {
