@@ -17,6 +17,7 @@
 
 #include "platform/code_page.h"
 #include "platform/keys.h"
+#include "platform/signals.h"
 
 namespace quarn {
 namespace {
@@ -24,19 +25,26 @@ namespace {
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 24;
 constexpr int kEscapeDelayMilliseconds = 25;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Ctrl-C, SIGTERM, SIGHUP and SIGQUIT go through the kit's one ending handler, which also removes the
+// scratch files of outputs being written; a handler of our own for them would take their place (or
+// lose its own to the first file written). The crash signals are the terminal's alone.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 termios savedModes{};
 bool modesSaved = false;
 char restoreSequence[256];
 size_t restoreLength = 0;
 
-void GiveTerminalBack(int signalNumber) {
+void RestoreModes() {
   if (restoreLength > 0) {
     ssize_t written = write(STDOUT_FILENO, restoreSequence, restoreLength);
     (void)written;
   }
   if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+}
+
+void GiveTerminalBack(int signalNumber) {
+  RestoreModes();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -55,7 +63,8 @@ void InstallSignalHandlers() {
   AppendCapability("sgr0");
   AppendCapability("cnorm");
   AppendCapability("rmcup");
-  for (int signalNumber : kEndingSignals) {
+  RestoreOnSignal(RestoreModes);
+  for (int signalNumber : kCrashSignals) {
     struct sigaction action {};
     action.sa_handler = GiveTerminalBack;
     sigemptyset(&action.sa_mask);
@@ -63,9 +72,11 @@ void InstallSignalHandlers() {
   }
 }
 
+// The ending handler keeps RestoreModes, which has nothing left to do once the terminal is given back.
 void RemoveSignalHandlers() {
-  for (int signalNumber : kEndingSignals) signal(signalNumber, SIG_DFL);
+  for (int signalNumber : kCrashSignals) signal(signalNumber, SIG_DFL);
   restoreLength = 0;
+  modesSaved = false;
 }
 
 bool WindowSize(int& width, int& height) {

@@ -246,6 +246,18 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(status, str(128 + number))
                 self.assertFalse(desk.screen.cursor.hidden)
 
+    def test_a_signal_after_a_save_still_gives_the_terminal_back(self):
+        # Writing a file arranges for its scratch copy to go on a signal; the terminal must still
+        # come back too.
+        def save_then_terminate(desk, folder):
+            desk.send([ENTER, DOWN, DOWN, ENTER, DOWN, DOWN, ENTER] + keys_of("\r\r\r"))
+            self.assertTrue(desk.settle_until(lambda: os.path.exists(os.path.join(folder, "signal.dat"))))
+            shell = read_text(folder, "shell").strip()
+            children = read_text("/proc/%s/task/%s" % (shell, shell), "children").split()
+            os.kill(int(children[0]), signal.SIGTERM)
+        status, desk = self.modes_around(save_then_terminate)
+        self.assertEqual(status, str(128 + signal.SIGTERM))
+        self.assertFalse(desk.screen.cursor.hidden)
 
 if __name__ == "__main__":
     unittest.main()
