@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -166,6 +167,13 @@ void Draw(Terminal& terminal, const TextScreen& screen) {
   terminal.drawnOnce = true;
 }
 
+// A wait that ran out looks the same as a terminal that has gone; only the hangup tells them apart,
+// and without it a board run that never interrupts would wait for a key for ever.
+bool TerminalHungUp() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void Resize(Terminal& terminal) {
   terminal.tooSmall = COLS < kNeededColumns || LINES < kNeededRows;
   terminal.showRow24 = LINES > kNeededRows;
@@ -231,7 +239,7 @@ int NextTerminalKey(Terminal& terminal, int milliseconds) {
     errno = 0;
     const int result = wget_wch(stdscr, &key);
     if (result == ERR) {
-      if (milliseconds >= 0) return kNoKey;
+      if (milliseconds >= 0) return TerminalHungUp() ? kEndOfInput : kNoKey;
       if (errno == EINTR) continue;
       return kEndOfInput;
     }

@@ -258,6 +258,17 @@ class TerminalTest(unittest.TestCase):
         status, desk = self.modes_around(save_then_terminate)
         self.assertEqual(status, str(128 + signal.SIGTERM))
         self.assertFalse(desk.screen.cursor.hidden)
+    def test_a_terminal_that_goes_away_during_a_run_ends_the_workbench(self):
+        # With the hangup signal ignored, only the terminal's own end can stop a board program
+        # that never interrupts.
+        desk = self.start(wrapper=["/bin/sh", "-c", "trap '' HUP; exec \"$0\"", QUARNDSK])
+        desk.send([ENTER, DOWN, DOWN, ENTER, DOWN, DOWN, DOWN, DOWN, ENTER])
+        self.assertIn("Wait or press any key", desk.lines()[20])
+        desk.child.ptyproc.fileobj.close()
+        end = time.time() + 10
+        while desk.child.isalive() and time.time() < end:
+            time.sleep(0.1)
+        self.assertFalse(desk.child.isalive())
 
 if __name__ == "__main__":
     unittest.main()
