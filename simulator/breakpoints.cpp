@@ -40,7 +40,8 @@ const std::array<char, kPatternLength>& PatternText(const Breakpoint& entry) {
   return entry.type == kBreakProgramPattern ? entry.programPatternText : entry.dataPatternText;
 }
 
-// The entry's name padded to `nameWidth`, then what it watches: a pattern, a range or an address.
+// The entry's name, padded to the column where DB (or RB) shows what it watches for its kind, then
+// that: a pattern, a range or an address.
 std::string Describe(const Breakpoint& entry, std::size_t patternWidth, std::size_t rangeWidth,
                      std::size_t addressWidth) {
   std::string line(KindName(entry));

@@ -1,14 +1,13 @@
 // Any bytes as a file that a session reads: first as the file of an input port that an IN loop
 // reads round and round (with an RSI between runs), then as a command file run by EX. Names in
 // it stay inside a scratch folder.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "platform/fuzz_files.h"
 #include "simulator/commands.h"
 
 namespace {
@@ -16,13 +15,6 @@ namespace {
 bool PressedAfterAFewPolls(void* context) {
   int& polls = *static_cast<int*>(context);
   return ++polls > 32;
-}
-
-void EnterScratchFolder() {
-  static bool entered = false;
-  if (entered) return;
-  char pattern[] = "/tmp/quarnemu-port-fuzz-XXXXXX";
-  if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) entered = true;
 }
 
 // At 0: IN >10,PA0 and OUT >10,PA1 in a loop (B 0), put in place with ROM; then two runs of 300
@@ -34,7 +26,7 @@ constexpr const char* kScript =
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  EnterScratchFolder();
+  quarn::fuzzing::EnterEmptyFolder("quarnemu-port-file-fuzz");
   // As commands the file may name files to write; none of them can leave the folder.
   std::string bytes(reinterpret_cast<const char*>(data), size);
   for (char& c : bytes)

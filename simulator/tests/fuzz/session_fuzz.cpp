@@ -1,14 +1,14 @@
 // Any bytes as the typed input of a whole session. Runs are cut short by a key press after a few
-// polls, since a script can make the processor loop for ever. The session may write journals,
-// trace and port files, so it runs in a scratch folder and no name typed can leave it.
-#include <unistd.h>
-
+// polls, since a script can make the processor loop for ever. The input may carry further files
+// ("@@ NAME" lines) for L, EX and SI to read; the session may write journals, trace and port
+// files, so it runs in an emptied folder of its own and no name typed can leave it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "platform/fuzz_files.h"
 #include "simulator/commands.h"
 
 namespace {
@@ -18,20 +18,15 @@ bool PressedAfterAFewPolls(void* context) {
   return ++polls > 32;
 }
 
-void EnterScratchFolder() {
-  static bool entered = false;
-  if (entered) return;
-  char pattern[] = "/tmp/quarnemu-fuzz-XXXXXX";
-  if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) entered = true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  EnterScratchFolder();
-  std::string script(reinterpret_cast<const char*>(data), size);
-  for (char& c : script)
+  quarn::fuzzing::EnterEmptyFolder("quarnemu-session-fuzz");
+  // Without a "/" neither the script nor a command file it carries can name a file elsewhere.
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (char& c : bytes)
     if (c == '/') c = '_';
+  std::string script = quarn::fuzzing::LayOutFiles(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   auto emu = std::make_unique<quarn::Emulator>();
   int polls = 0;
   emu->keyTest = {PressedAfterAFewPolls, &polls};
