@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
       "More: the kit's README and the manual page quarnmac(1).\n"};
   if (std::optional<int> status = quarn::AnswerStandardOption(info, argc, argv))
     return quarn::FinishProgram(info, *status);
+  if (std::optional<int> refused = quarn::RefuseUnusableSourceDate(info)) return *refused;
   quarn::Assembler as;
   as.console = quarn::StandardConsole();
   if (quarn::TakeEditorDiagnosticsOption(argc, argv)) as.editorDiagnostics = stderr;

@@ -6,7 +6,7 @@
 #   run_examples.sh BIN [WORK]   BIN holds assembler/, linker/ and simulator/; WORK is kept.
 set -eu
 # A fixed clock, so that the load file and map of an example can be compared with expected files.
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-0}
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-315532800}
 export SOURCE_DATE_EPOCH
 bin=$1
 examples=$(cd "$(dirname "$0")" && pwd)
@@ -50,7 +50,7 @@ run() {
   fi
   for output in lod map; do
     expected="$examples/expected/$name.$output"
-    if [ -f "$expected" ] && [ "$SOURCE_DATE_EPOCH" = 0 ] && ! cmp -s "$expected" "$name.$output"; then
+    if [ -f "$expected" ] && [ "$SOURCE_DATE_EPOCH" = 315532800 ] && ! cmp -s "$expected" "$name.$output"; then
       diff "$expected" "$name.$output" || true
       echo "example $name: $name.$output differs from the expected file"
       exit 1

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
       "More: the kit's README and the manual page quarnbnd(1).\n"};
   if (std::optional<int> answered = quarn::AnswerStandardOption(info, argc, argv))
     return quarn::FinishProgram(info, *answered);
+  if (std::optional<int> refused = quarn::RefuseUnusableSourceDate(info)) return *refused;
   quarn::Console console = quarn::StandardConsole();
   std::FILE* editorDiagnostics = quarn::TakeEditorDiagnosticsOption(argc, argv) ? stderr : nullptr;
   return quarn::FinishProgram(info, quarn::Link(console, quarn::CommandTail(argc, argv), editorDiagnostics));

@@ -4,19 +4,38 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 namespace quarn {
+namespace {
+
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2099;
+
+// The fixed time, when SOURCE_DATE_EPOCH holds only digits. Nineteen digits and more would not fit
+// the count of seconds.
+bool FixedTime(std::tm& parts) {
+  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+  if (fixed == nullptr) return false;
+  std::string_view digits = fixed;
+  if (digits.empty() || digits.size() > 18 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  std::time_t seconds = static_cast<std::time_t>(std::strtoll(fixed, nullptr, 10));
+  return gmtime_r(&seconds, &parts) != nullptr;
+}
+
+bool IsDosYear(const std::tm& parts) {
+  int year = parts.tm_year + 1900;
+  return year >= kFirstYear && year <= kLastYear;
+}
+
+}  // namespace
 
 DateTime CurrentDateTime() {
   std::tm parts{};
   int hundredths = 0;
-  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
-  char* end = nullptr;
-  long long epoch = fixed != nullptr ? std::strtoll(fixed, &end, 10) : 0;
-  if (fixed != nullptr && end != fixed && *end == '\0' && epoch >= 0) {
-    std::time_t seconds = static_cast<std::time_t>(epoch);
-    gmtime_r(&seconds, &parts);
-  } else {
+  if (!FixedTime(parts)) {
     timeval now;
     gettimeofday(&now, nullptr);
     std::time_t seconds = now.tv_sec;
@@ -25,6 +44,14 @@ DateTime CurrentDateTime() {
   }
   return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
           parts.tm_min,         parts.tm_sec,     hundredths};
+}
+
+std::string SourceDateProblem() {
+  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+  std::tm parts{};
+  if (fixed == nullptr || (FixedTime(parts) && IsDosYear(parts))) return {};
+  return std::string("SOURCE_DATE_EPOCH=") + fixed +
+         " is not a count of seconds giving a year from 1980 to 2099";
 }
 
 }  // namespace quarn

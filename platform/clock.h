@@ -2,6 +2,8 @@
 // when set, fixes it (read as UTC) so that two runs give the same bytes.
 #pragma once
 
+#include <string>
+
 namespace quarn {
 
 struct DateTime {
@@ -15,5 +17,11 @@ struct DateTime {
 };
 
 DateTime CurrentDateTime();
+
+// Why SOURCE_DATE_EPOCH cannot fix the date, when it is set to something that is not a decimal
+// number of seconds or that falls outside the years a DOS date holds (1980 to 2099); empty when it
+// is unset or usable. The programs that stamp dates refuse such a value at their start; below
+// them, any count of seconds is taken as it is.
+std::string SourceDateProblem();
 
 }  // namespace quarn

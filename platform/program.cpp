@@ -1,5 +1,7 @@
 #include "platform/program.h"
 
+#include "platform/clock.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,14 @@ std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, ch
     return 0;
   }
   return std::nullopt;
+}
+
+std::optional<int> RefuseUnusableSourceDate(const ProgramInfo& program) {
+  std::string problem = SourceDateProblem();
+  if (problem.empty()) return std::nullopt;
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.name.size()), program.name.data(),
+               problem.c_str());
+  return 2;
 }
 
 int FinishProgram(const ProgramInfo& program, int status) {

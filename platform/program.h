@@ -19,6 +19,11 @@ struct ProgramInfo {
 // nullopt when the program should go on.
 std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, char** argv);
 
+// For the programs that stamp dates on what they write: exit status 2, with the reason on standard
+// error, when SOURCE_DATE_EPOCH is set but cannot give a date, as reproducible-build tools refuse
+// it; nullopt when the program should go on.
+std::optional<int> RefuseUnusableSourceDate(const ProgramInfo& program);
+
 // The exit status a program ends with: `status`, or 2 when its standard output could not be written
 // (a full disk, a file-size limit, a closed device), which is then said on standard error. Files the
 // run committed stay.

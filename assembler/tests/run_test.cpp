@@ -19,7 +19,7 @@ namespace {
 
 // A scratch folder with the clock fixed, so that two runs give the same bytes.
 struct Folder : ScratchFolder {
-  Folder() { setenv("SOURCE_DATE_EPOCH", "0", 1); }
+  Folder() { setenv("SOURCE_DATE_EPOCH", "315532800", 1); }  // 1980-01-01, the first DOS date
 };
 
 int RunProgram(const std::string& arguments, std::string& output) {
@@ -56,6 +56,26 @@ TEST(AssemblerRun, AConsoleThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
   EXPECT_EQ(folder.Read("err.txt"), "quarnmac: standard output: No space left on device\n");
   EXPECT_TRUE(folder.Exists("good.lst"));  // what the run committed stays
+}
+
+// A date that cannot be a DOS date is refused before anything is read or written.
+TEST(AssemblerRun, AnUnusableSourceDateIsRefused) {
+  Folder folder;
+  std::ofstream("good.asm") << " NOP\n";
+  for (const char* value : {"99999999999999999", "-1", "12abc", "", "0", "4102444800"}) {
+    std::string command = std::string("SOURCE_DATE_EPOCH='") + value + "' " + QUARN_BINARY_DIR +
+                          "/assembler/quarnmac good\\; </dev/null >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << value;
+    EXPECT_EQ(folder.Read("err.txt"), std::string("quarnmac: SOURCE_DATE_EPOCH=") + value +
+                                          " is not a count of seconds giving a year from 1980 to 2099\n");
+    EXPECT_FALSE(folder.Exists("good.lst")) << value;
+  }
+  // The last second of 2099 is still a date.
+  std::string command = std::string("SOURCE_DATE_EPOCH=4102444799 ") + QUARN_BINARY_DIR +
+                        "/assembler/quarnmac good\\; </dev/null >out.txt 2>err.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(folder.Read("good.lst").find("12-31-99"), std::string::npos) << folder.Read("good.lst");
 }
 
 // Editors read "FILE:LINE: error: TEXT"; the file named is the one that holds the line, a copied

@@ -86,7 +86,7 @@ std::string LoadEndRecord(std::string_view name, int sequence) {
   std::string end(80, ' ');
   end[0] = ':';
   end.replace(6, name.size(), name);
-  end.replace(17, 8, "01/01/70");
+  end.replace(17, 8, "01/01/80");
   end.replace(27, 8, "00:00:00");
   end.replace(39, 6, "QVORDE");
   end.replace(50, 4, "v2.1");

@@ -19,7 +19,7 @@ namespace quarn::testing {
 // Tests whose outputs carry the date run at the start of the epoch.
 class EpochTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("SOURCE_DATE_EPOCH", "0", 1); }
+  void SetUp() override { setenv("SOURCE_DATE_EPOCH", "315532800", 1); }  // 1980-01-01
   void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
 };
 

@@ -12,10 +12,10 @@
 namespace quarn::testing {
 namespace {
 
-// The page header at the start of the epoch, with its page number.
+// The page header at the first second of 1980 (the first DOS date), with its page number.
 std::string Header(int page) {
   std::string number = std::to_string(page);
-  return "PC/Kavrillon Family Linker v2.2 84.121 01/01/70  00:00:00             PAGE" +
+  return "PC/Kavrillon Family Linker v2.2 84.121 01/01/80  00:00:00             PAGE" +
          std::string(4 - number.size(), ' ') + number + "\n";
 }
 
@@ -148,7 +148,7 @@ struct ProgramRun {
 // `shell` runs first in the shell that starts the linker (a file-size limit, say).
 ProgramRun RunLinker(const std::string& arguments, const std::string& input = "",
                      const std::string& shell = "") {
-  std::string command = shell + "printf '" + input + "' | SOURCE_DATE_EPOCH=0 " QUARN_BINARY_DIR
+  std::string command = shell + "printf '" + input + "' | SOURCE_DATE_EPOCH=315532800 " QUARN_BINARY_DIR
                         "/linker/quarnbnd " + arguments + " > console.txt 2>errors.txt";
   int raw = std::system(command.c_str());
   ProgramRun run;
@@ -227,7 +227,7 @@ TEST_F(LinkerMap, TheProgramWritesTheWholeMap) {
       "\n"
       "TOTAL CARDS PRINTED                   =    3\n"
       "\n"
-      "**** LINKING COMPLETED    01/01/70  00:00:00\n";
+      "**** LINKING COMPLETED    01/01/80  00:00:00\n";
   EXPECT_EQ(folder.Read("prog.map"), expected);
 }
 

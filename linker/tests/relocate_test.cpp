@@ -157,7 +157,7 @@ TEST_F(LinkerPass2, EverySegmentIsAnOutputModule) {
       "\n"
       "TOTAL CARDS PRINTED                   =    4\n"
       "\n"
-      "**** LINKING COMPLETED    01/01/70  00:00:00\n";
+      "**** LINKING COMPLETED    01/01/80  00:00:00\n";
   ASSERT_GE(out.map.size(), tail.size());
   EXPECT_EQ(out.map.substr(out.map.size() - tail.size()), tail);
 }
