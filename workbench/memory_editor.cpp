@@ -156,7 +156,8 @@ void SaveMemory(Desk& desk) {
   Write(desk, " Enter adress end (0fff):");
   GoTo(desk.screen, 7, 2);
   const uint32_t end = ENTERH(desk, 0xFFF);
-  if (!OverwriteAllowed(desk, desk.FNAME)) return;
+  // Answers the user never gave are no reason to write a file.
+  if (InputEnded(desk) || !OverwriteAllowed(desk, desk.FNAME)) return;
   std::string image;
   for (uint32_t address = begin; address <= end; ++address) {
     const uint16_t word = PeekBoard(desk, address);

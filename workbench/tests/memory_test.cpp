@@ -255,6 +255,13 @@ TEST_F(LoadSaveTest, SaveAsksBeforeOverwriting) {
   }
 }
 
+TEST_F(LoadSaveTest, SaveLeftUnansweredWhenTheInputEndsWritesNothing) {
+  Keys("new.dat\r1");
+  SaveMemory(desk);
+  EXPECT_FALSE(folder.Exists("new.dat"));
+  EXPECT_FALSE(folder.Exists("signal.dat"));
+}
+
 TEST_F(LoadSaveTest, SaveThatCannotCreateItsFileSaysSo) {
   Keys("no/such/dir.dat\r\r\r");
   SaveMemory(desk);
