@@ -85,7 +85,7 @@ std::string MonitorFileName() {
 }
 
 void ReadImage(Desk& desk, RegisterImage& image) {
-  for (int i = 0; i <= 146; ++i) image[i] = PeekBoard(desk, kSaveAreaWord + i);
+  for (int i = 0; i < kBoardPositions; ++i) image[i] = PeekBoard(desk, kSaveAreaWord + i);
   for (const RegisterSlot& slot : kRegisterSlots) image[slot.position] = PeekBoard(desk, slot.boardWord);
 }
 
@@ -212,7 +212,7 @@ After RunQRX(Desk& desk) {
 
 After ZeroQRX(Desk& desk) {
   RegisterImage& image = desk.debugger.D0;
-  for (int i = 0; i <= 146; ++i) image[i] = 0;
+  for (int i = 0; i < kBoardPositions; ++i) image[i] = 0;
   WriteBack(desk, image);
   return After::kStay;
 }

@@ -15,6 +15,9 @@ namespace quarn {
 
 inline constexpr int kImagePositions = 152;
 inline constexpr int kDataPositions = 128;
+// Positions 0 to 146 are read straight from board words 0xF00 to 0xF92 before the registers are
+// put in their places; ZeroQRX clears the same stretch.
+inline constexpr int kBoardPositions = 147;
 inline constexpr int kGridColumns = 8;
 inline constexpr uint16_t kSaveAreaWord = 0xF00;    // data memory copy, then the registers
 inline constexpr uint16_t kMonitorWord = 0xF90;     // the monitor's start entry
@@ -59,10 +62,6 @@ std::optional<std::vector<uint16_t>> MonitorWords(std::string_view fileBytes);
 std::optional<RegisterImage> RegisterFileImage(std::string_view fileBytes);
 // The register file as written: label and flag positions carry 0.
 std::string RegisterFileBytes(const RegisterImage& image);
-
-}  // namespace quarn
-
-namespace quarn {
 
 // What the debugger keeps between its screens: the image as read when the screen last opened,
 // changed by editing until editing ends.
