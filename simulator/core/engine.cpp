@@ -45,12 +45,15 @@ struct Hand {
   int32_t arp;
   int32_t nextArp;
   int32_t page;  // DP * 128
+  // Set by the instruction that may stop the run at its end: a check's stop, an error flag, a
+  // transfer to itself or out of program memory. It then takes the full end.
+  bool raised;
 };
 
 // From the record after a plain cycle: that instruction is the one before the next.
 Hand Take(const Machine& m) {
   return {m.regs.pc, m.control.instructionAddress, m.regs.acc, m.control.clk, m.regs.arp, m.regs.arp,
-          (m.regs.dp & 1) * 128};
+          (m.regs.dp & 1) * 128, false};
 }
 
 // Gives the locals back to the record after the instruction at `here` ran fast; `pc` is where the
@@ -69,29 +72,57 @@ Hand Take(const Machine& m) {
   return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(count));
 }
 
+// How many starts from now the fast cycle may make before it must look at the key countdown and the
+// clock again: at the key test, and before the clock could reach its limit, a fast instruction
+// counting two cycles at most.
+inline int FastStarts(int untilKeyPoll, int32_t clk) {
+  const int64_t belowLimit = (static_cast<int64_t>(kClockLimit) - 1 - clk) / 2 + 1;
+  return belowLimit < untilKeyPoll ? static_cast<int>(belowLimit) : untilKeyPoll;
+}
+
 // The plain cycle takes over while SUBC's wait runs down (only it counts the wait) and while an
 // interrupt is pending (only it accepts one); both are rare and short.
 bool NeedsPlainCycle(const Machine& m) { return m.access.subcWait > 0 || (m.control.intf & 1) != 0; }
 
-// The data-access check of a watched run: the breakpoint index is always built for one, and the
-// access record is written only when the check stops the run.
+// The data-access check in the fast cycle: one compare while nothing is watched; in a watched run the
+// breakpoint index, which is always built for one. The access record is written only when the check
+// stops the run.
 template <bool kWatched>
-[[gnu::always_inline]] inline void CheckData(Machine& m, int32_t address, int32_t kind, int32_t value,
+[[gnu::always_inline]] inline void CheckData(Machine& m, Hand& h, int32_t address, int32_t kind, int32_t value,
                                              bool isMar = false) {
-  if constexpr (!kWatched) {
+  if (address > kDataRamLast && !isMar) [[unlikely]] {
     CheckDataAccess(m, address, kind, value, isMar);
-  } else {
-    if (address > kDataRamLast && !isMar) [[unlikely]] {
-      CheckDataAccess(m, address, kind, value, isMar);
-      return;
-    }
+    h.raised = true;
+    return;
+  }
+  if constexpr (kWatched) {
     const BreakpointIndex& index = m.breaks.index;
     const uint32_t ranges = kind == kAccessWrite ? index.dataWriteEntries[address] : index.dataReadEntries[address];
     if ((ranges | (index.patternsByHighByte[(value >> 8) & 0xFF] & index.patternsByLowByte[value & 0xFF])) != 0)
         [[unlikely]] {
       CheckDataAccess(m, address, kind, value, isMar);
+      h.raised = true;
     }
   }
+}
+
+// ACC + V and ACC - V, noting an overflow.
+[[gnu::always_inline]] inline int32_t Sum(Machine& m, Hand& h, int32_t value) {
+  int32_t sum = 0;
+  if (__builtin_add_overflow(h.acc, value, &sum)) [[unlikely]] {
+    h.raised = true;
+    return AccumulatorOverflow(m, sum, value > 0);
+  }
+  return sum;
+}
+
+[[gnu::always_inline]] inline int32_t Difference(Machine& m, Hand& h, int32_t value) {
+  int32_t difference = 0;
+  if (__builtin_sub_overflow(h.acc, value, &difference)) [[unlikely]] {
+    h.raised = true;
+    return AccumulatorOverflow(m, difference, value < 0);
+  }
+  return difference;
 }
 
 // The operand address of a memory form. Indirect addressing steps the selected AR's 9-bit counter,
@@ -108,6 +139,7 @@ template <bool kIndirect>
       const int32_t counter = (auxiliary & 0x1FF) + d.step;
       if (static_cast<uint32_t>(counter) > 0x1FF) [[unlikely]] {
         RaiseError(m, counter < 0 ? kErrorArUnderflow : kErrorArOverflow);
+        h.raised = true;
       }
       auxiliary = (auxiliary & 0xFE00) | (counter & 0x1FF);
     }
@@ -119,7 +151,7 @@ template <bool kWatched, bool kIndirect>
 [[gnu::always_inline]] inline int32_t ReadWord(Machine& m, Hand& h, const DecodedWord& d, int32_t& address) {
   address = OperandAddress<kIndirect>(m, h, d);
   const int32_t word = m.data[address];
-  CheckData<kWatched>(m, address, kAccessRead, word);
+  CheckData<kWatched>(m, h, address, kAccessRead, word);
   return word;
 }
 
@@ -127,13 +159,21 @@ template <bool kWatched, bool kIndirect>
 [[gnu::always_inline]] inline void WriteWord(Machine& m, Hand& h, const DecodedWord& d, int32_t value) {
   const int32_t address = OperandAddress<kIndirect>(m, h, d);
   const int32_t word = SignExtend16(value);
-  CheckData<kWatched>(m, address, kAccessWrite, word);
+  CheckData<kWatched>(m, h, address, kAccessWrite, word);
   m.data[address] = static_cast<int16_t>(word);
 }
 
-[[gnu::always_inline]] inline int32_t Multiply(Machine& m, int32_t t, int32_t word) {
+// DMOV's and LTD's second access; the word after the last of the 256 goes nowhere.
+template <bool kWatched>
+[[gnu::always_inline]] inline void MoveOn(Machine& m, Hand& h, int32_t address, int32_t word) {
+  CheckData<kWatched>(m, h, address + 1, kAccessWrite, word);
+  if (address + 1 < kDataWords) m.data[address + 1] = static_cast<int16_t>(word);
+}
+
+[[gnu::always_inline]] inline int32_t Multiply(Machine& m, Hand& h, int32_t t, int32_t word) {
   if (t == -32768 && word == -32768) [[unlikely]] {
     RaiseError(m, kErrorMpy8000);
+    h.raised = true;
     return instructions::kMpy8000Product;
   }
   return instructions::Product(t, word);
@@ -202,7 +242,12 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
       &&DINT, &&EINT, &&ROVM, &&SOVM,
       &&B, &&BANZ, &&BNZ, &&BZ, &&BGZ, &&BGEZ, &&BLZ, &&BLEZ, &&BIOZ};
 
+  // The key is tested at the start where this countdown of starts runs out, as the plain cycle
+  // counts it. The fast handlers count down `untilEvent` alone and settle with it only when it runs
+  // out, which is also as far ahead as the clock is sure to stay below its limit.
   int untilKeyPoll = 1;
+  int granted = 0;
+  int untilEvent = 0;
   // The step count and the timed interrupt are rarely set in a watched run; neither is set by it.
   const bool counted = m.breaks.stepCount > 0 || m.timed.active != 0;
   Hand h{};
@@ -218,7 +263,7 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
     const int64_t endNextPc = (nextPc);                                        \
     h.clk = AddWrapped(h.clk, (extraCycles));                                  \
     if (!(indirect)) h.nextArp = h.arp;                                        \
-    if (m.working.attention) [[unlikely]] {                                    \
+    if (h.raised) [[unlikely]] {                                               \
       fullNextPc = endNextPc;                                                  \
       goto full_end;                                                           \
     }                                                                          \
@@ -231,11 +276,10 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
       h.arp = h.nextArp;                                                       \
       h.clk = AddWrapped(h.clk, 1);                                            \
     }                                                                          \
-    if (--untilKeyPoll == 0) [[unlikely]] {                                    \
+    if (--untilEvent == 0) [[unlikely]] {                                      \
       pendingPc = endNextPc;                                                   \
-      goto poll_after_fast;                                                    \
+      goto event_after_fast;                                                   \
     }                                                                          \
-    if (h.clk >= kClockLimit) [[unlikely]] h.clk = 0;                          \
     h.before = h.here;                                                         \
     h.here = endNextPc;                                                        \
     goto* kHandlers[QUARN_RECORD().handler];                                   \
@@ -245,6 +289,7 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
 // operand read, `address` its address.
 #define QUARN_READING(name, body, multiply)                                  \
   name: {                                                                    \
+    h.raised = false;                                                        \
     int32_t address = 0;                                                     \
     const int32_t word = ReadWord<kWatched, false>(m, h, QUARN_RECORD(), address);     \
     (void)address;                                                           \
@@ -252,6 +297,7 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
     QUARN_END(h.here + 1, 0, false, multiply);                               \
   }                                                                          \
   name##_I: {                                                                \
+    h.raised = false;                                                        \
     int32_t address = 0;                                                     \
     const int32_t word = ReadWord<kWatched, true>(m, h, QUARN_RECORD(), address);      \
     (void)address;                                                           \
@@ -260,17 +306,20 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
   }
 #define QUARN_WRITING(name, value)                        \
   name: {                                                 \
+    h.raised = false;                                     \
     const int32_t before = (value);                       \
     WriteWord<kWatched, false>(m, h, QUARN_RECORD(), before);       \
     QUARN_END(h.here + 1, 0, false, false);               \
   }                                                       \
   name##_I: {                                             \
+    h.raised = false;                                     \
     const int32_t before = (value);                       \
     WriteWord<kWatched, true>(m, h, QUARN_RECORD(), before);        \
     QUARN_END(h.here + 1, 0, true, false);                \
   }
 #define QUARN_SIMPLE(name, body, multiply)       \
   name: {                                        \
+    h.raised = false;                            \
     body;                                        \
     QUARN_END(h.here + 1, 0, false, multiply);   \
   }
@@ -279,17 +328,18 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
 // end. Branches in the last two words are never fast.
 #define QUARN_BRANCH(name, taken, sideEffect)                                                  \
   name: {                                                                                      \
+    h.raised = false;                                                                          \
     int64_t next = h.here + 2;                                                                 \
     if (taken) {                                                                               \
       if constexpr (kWatched) {                                                                \
         const int32_t here = static_cast<int32_t>(h.here);                                     \
         if (const int32_t code = CheckWatchedFetch(m, here + 1, here)) {                       \
           m.working.pendingStop = code;                                                        \
-          m.working.attention = 1;                                                             \
+          h.raised = true;                                                                     \
         }                                                                                      \
       }                                                                                        \
       next = QUARN_RECORD().value;                                                             \
-      if (static_cast<uint64_t>(next) > kProgramLast || next == h.here) m.working.attention = 1; \
+      if (static_cast<uint64_t>(next) > kProgramLast || next == h.here) h.raised = true;        \
     }                                                                                          \
     sideEffect;                                                                                \
     QUARN_END(next, 1, false, false);                                                          \
@@ -297,26 +347,26 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
 
   goto plain;
 
-  QUARN_READING(ADD, h.acc = AddToAccumulator(m, h.acc, ShiftLeft(word, QUARN_RECORD().shift)), false)
-  QUARN_READING(SUB, h.acc = SubtractFromAccumulator(m, h.acc, ShiftLeft(word, QUARN_RECORD().shift)), false)
+  QUARN_READING(ADD, h.acc = Sum(m, h, ShiftLeft(word, QUARN_RECORD().shift)), false)
+  QUARN_READING(SUB, h.acc = Difference(m, h, ShiftLeft(word, QUARN_RECORD().shift)), false)
   QUARN_READING(LAC, h.acc = ShiftLeft(word, QUARN_RECORD().shift), false)
-  QUARN_READING(ADDH, h.acc = AddToAccumulator(m, h.acc, ShiftLeft(word, 16)), false)
-  QUARN_READING(ADDS, h.acc = AddToAccumulator(m, h.acc, word & 0xFFFF), false)
-  QUARN_READING(SUBH, h.acc = SubtractFromAccumulator(m, h.acc, ShiftLeft(word, 16)), false)
-  QUARN_READING(SUBS, h.acc = SubtractFromAccumulator(m, h.acc, word & 0xFFFF), false)
+  QUARN_READING(ADDH, h.acc = Sum(m, h, ShiftLeft(word, 16)), false)
+  QUARN_READING(ADDS, h.acc = Sum(m, h, word & 0xFFFF), false)
+  QUARN_READING(SUBH, h.acc = Difference(m, h, ShiftLeft(word, 16)), false)
+  QUARN_READING(SUBS, h.acc = Difference(m, h, word & 0xFFFF), false)
   QUARN_READING(ZALH, h.acc = ShiftLeft(word, 16), false)
   QUARN_READING(ZALS, h.acc = word & 0xFFFF, false)
   QUARN_READING(LT, m.regs.t = word, false)
-  QUARN_READING(LTA, m.regs.t = word; h.acc = AddToAccumulator(m, h.acc, m.regs.p), false)
-  QUARN_READING(LTD, m.regs.t = word; h.acc = AddToAccumulator(m, h.acc, m.regs.p);
-                MoveToNextAddress(m, address, word), false)
-  QUARN_READING(MPY, m.regs.p = Multiply(m, m.regs.t, word), true)
+  QUARN_READING(LTA, m.regs.t = word; h.acc = Sum(m, h, m.regs.p), false)
+  QUARN_READING(LTD, m.regs.t = word; h.acc = Sum(m, h, m.regs.p);
+                MoveOn<kWatched>(m, h, address, word), false)
+  QUARN_READING(MPY, m.regs.p = Multiply(m, h, m.regs.t, word), true)
   QUARN_READING(LAR, m.regs.ar[QUARN_RECORD().shift] = word & 0xFFFF, false)
   QUARN_READING(LDP, m.regs.dp = word & 1; h.page = m.regs.dp * 128, false)
   QUARN_READING(AND, h.acc = h.acc & word & 0xFFFF, false)
   QUARN_READING(OR, h.acc |= word & 0xFFFF, false)
   QUARN_READING(XOR, h.acc = (h.acc & ~0xFFFF) | ((h.acc ^ word) & 0xFFFF), false)
-  QUARN_READING(DMOV, MoveToNextAddress(m, address, word), false)
+  QUARN_READING(DMOV, MoveOn<kWatched>(m, h, address, word), false)
   QUARN_WRITING(SACL, h.acc)
   QUARN_WRITING(SACH, static_cast<int32_t>(static_cast<uint32_t>(ShiftLeft(h.acc, QUARN_RECORD().shift)) >> 16))
   // SAR writes the register as it was before its own indirect update.
@@ -324,13 +374,15 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
 
   // MAR forms its address (and steps the AR) but touches no memory; breakpoints see a read.
 MAR: {
+  h.raised = false;
   const int32_t address = OperandAddress<false>(m, h, QUARN_RECORD());
-  CheckData<kWatched>(m, address, kAccessRead, m.data[address], true);
+  CheckData<kWatched>(m, h, address, kAccessRead, m.data[address], true);
   QUARN_END(h.here + 1, 0, false, false);
 }
 MAR_I: {
+  h.raised = false;
   const int32_t address = OperandAddress<true>(m, h, QUARN_RECORD());
-  CheckData<kWatched>(m, address, kAccessRead, m.data[address], true);
+  CheckData<kWatched>(m, h, address, kAccessRead, m.data[address], true);
   QUARN_END(h.here + 1, 0, true, false);
 }
 
@@ -340,14 +392,15 @@ MAR_I: {
   QUARN_SIMPLE(MPYK, m.regs.p = instructions::Product(m.regs.t, QUARN_RECORD().value), true)
   QUARN_SIMPLE(ZAC, h.acc = 0, false)
   QUARN_SIMPLE(PAC, h.acc = m.regs.p, false)
-  QUARN_SIMPLE(APAC, h.acc = AddToAccumulator(m, h.acc, m.regs.p), false)
-  QUARN_SIMPLE(SPAC, h.acc = SubtractFromAccumulator(m, h.acc, m.regs.p), false)
+  QUARN_SIMPLE(APAC, h.acc = Sum(m, h, m.regs.p), false)
+  QUARN_SIMPLE(SPAC, h.acc = Difference(m, h, m.regs.p), false)
   QUARN_SIMPLE(ABS,
                if (h.acc == INT32_MIN) [[unlikely]] {
                  if (m.control.ovm & 1) {
                    h.acc = INT32_MAX;
                  } else {
                    RaiseError(m, kErrorAccOverflow);
+                   h.raised = true;
                  }
                } else if (h.acc < 0) { h.acc = -h.acc; },
                false)
@@ -376,8 +429,8 @@ Decode:
   goto* kHandlers[QUARN_RECORD().handler];
 
 Plain:
-  // The countdown was taken for this instruction already; the plain cycle takes it again.
-  ++untilKeyPoll;
+  // This start was counted already; the plain cycle counts it again.
+  untilKeyPoll -= granted - untilEvent - 1;
   m.regs.pc = static_cast<int32_t>(h.here);
   m.regs.acc = h.acc;
   m.control.clk = h.clk;
@@ -386,6 +439,7 @@ Plain:
   goto plain;
 
 full_end:
+  untilKeyPoll -= granted - untilEvent;
   Give(m, h, h.here);
   m.working.nextPc = static_cast<int32_t>(fullNextPc);
   m.working.nextArp = h.nextArp;
@@ -401,14 +455,17 @@ start_after_plain:
   if (--untilKeyPoll == 0 && KeyStops(m, key, untilKeyPoll)) return m.control.stopCode;
   h = Take(m);
   if (h.clk >= kClockLimit) h.clk = 0;
+  granted = untilEvent = FastStarts(untilKeyPoll, h.clk);
   goto* kHandlers[QUARN_RECORD().handler];
 
-poll_after_fast:
-  if (KeyStops(m, key, untilKeyPoll)) {
+event_after_fast:
+  untilKeyPoll -= granted;
+  if (untilKeyPoll == 0 && KeyStops(m, key, untilKeyPoll)) {
     Give(m, h, pendingPc);
     return m.control.stopCode;
   }
   if (h.clk >= kClockLimit) h.clk = 0;
+  granted = untilEvent = FastStarts(untilKeyPoll, h.clk);
   h.before = h.here;
   h.here = pendingPc;
   goto* kHandlers[QUARN_RECORD().handler];
