@@ -120,7 +120,10 @@ inline void IndexBreakpoints(Machine& m) {
     const int number = i + 1;
     const uint32_t bit = 1u << i;
     switch (entry.type) {
-      case kBreakDataPattern: addPattern(entry, bit); break;
+      case kBreakDataPattern:
+        addPattern(entry, bit);
+        index.dataPatternEntries = 1;
+        break;
       case kBreakDataRange:
         if (DirectionCovers(entry.direction, kAccessRead)) include(index.dataReadEntries, entry.a, entry.b, bit);
         if (DirectionCovers(entry.direction, kAccessWrite)) include(index.dataWriteEntries, entry.a, entry.b, bit);

@@ -20,6 +20,7 @@
 // taken again.
 #include "simulator/core/engine.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -75,14 +76,19 @@ Hand Take(const Machine& m) {
 // How many starts from now the fast cycle may make before it must look at the key countdown and the
 // clock again: at the key test, and before the clock could reach its limit, a fast instruction
 // counting two cycles at most.
-inline int FastStarts(int untilKeyPoll, int32_t clk) {
-  const int64_t belowLimit = (static_cast<int64_t>(kClockLimit) - 1 - clk) / 2 + 1;
-  return belowLimit < untilKeyPoll ? static_cast<int>(belowLimit) : untilKeyPoll;
+inline int FastStarts(const Machine& m, int untilKeyPoll, int32_t clk) {
+  int64_t starts = (static_cast<int64_t>(kClockLimit) - 1 - clk) / 2 + 1;
+  // Each start may take a trace sample, and the count must not pass its limit unnoticed.
+  if (m.trace.on) starts = std::min<int64_t>(starts, static_cast<int64_t>(INT32_MAX) - m.trace.count);
+  return starts < untilKeyPoll ? static_cast<int>(starts) : untilKeyPoll;
 }
 
 // The plain cycle takes over while SUBC's wait runs down (only it counts the wait) and while an
 // interrupt is pending (only it accepts one); both are rare and short.
-bool NeedsPlainCycle(const Machine& m) { return m.access.subcWait > 0 || (m.control.intf & 1) != 0; }
+// A trace count at its limit stays there, which only the plain cycle minds.
+bool NeedsPlainCycle(const Machine& m) {
+  return m.access.subcWait > 0 || (m.control.intf & 1) != 0 || (m.trace.on && m.trace.count >= INT32_MAX);
+}
 
 // The data-access check in the fast cycle: one compare while nothing is watched; in a watched run the
 // breakpoint index, which is always built for one. The access record is written only when the check
@@ -98,7 +104,8 @@ template <bool kWatched>
   if constexpr (kWatched) {
     const BreakpointIndex& index = m.breaks.index;
     const uint32_t ranges = kind == kAccessWrite ? index.dataWriteEntries[address] : index.dataReadEntries[address];
-    if ((ranges | (index.patternsByHighByte[(value >> 8) & 0xFF] & index.patternsByLowByte[value & 0xFF])) != 0)
+    if (ranges != 0 || (index.dataPatternEntries != 0 &&
+                        (index.patternsByHighByte[(value >> 8) & 0xFF] & index.patternsByLowByte[value & 0xFF]) != 0))
         [[unlikely]] {
       CheckDataAccess(m, address, kind, value, isMar);
       h.raised = true;
@@ -187,20 +194,21 @@ template <bool kWatched>
   return 0;
 }
 
-// The trace ring's sample, as RecordTraceSample takes it.
+// The trace ring's sample, as RecordTraceSample takes it. The fast cycle starts only after a plain
+// instruction, whose sample has put the next slot in range; it stays there. The count has room: the
+// fast cycle stops short of the count's limit (see FastStarts).
 static_assert(offsetof(TraceSample, ar1) == offsetof(TraceSample, ar0) + sizeof(int32_t));
 static_assert((kTraceSlots & (kTraceSlots - 1)) == 0, "the next slot wraps by a mask");
 
 [[gnu::always_inline]] inline void TakeTraceSample(Machine& m, int32_t address, int32_t acc) {
   Trace& trace = m.trace;
-  int32_t slot = trace.nextSlot;
-  if (static_cast<uint32_t>(slot - 1) >= static_cast<uint32_t>(kTraceSlots)) [[unlikely]] slot = 1;
+  const int32_t slot = trace.nextSlot;
   TraceSample& sample = trace.samples[slot - 1];
   sample.pc = address;
   sample.acc = acc;
   std::memcpy(&sample.ar0, m.regs.ar.data(), 2 * sizeof(int32_t));
   trace.nextSlot = (slot & (kTraceSlots - 1)) + 1;
-  trace.count += static_cast<uint32_t>(trace.count) < static_cast<uint32_t>(INT32_MAX) ? 1 : 0;
+  trace.count += 1;
 }
 
 // The short end of a watched run: the fetch check, the trace sample, ARP and the clock, the step
@@ -455,7 +463,7 @@ start_after_plain:
   if (--untilKeyPoll == 0 && KeyStops(m, key, untilKeyPoll)) return m.control.stopCode;
   h = Take(m);
   if (h.clk >= kClockLimit) h.clk = 0;
-  granted = untilEvent = FastStarts(untilKeyPoll, h.clk);
+  granted = untilEvent = FastStarts(m, untilKeyPoll, h.clk);
   goto* kHandlers[QUARN_RECORD().handler];
 
 event_after_fast:
@@ -465,9 +473,13 @@ event_after_fast:
     return m.control.stopCode;
   }
   if (h.clk >= kClockLimit) h.clk = 0;
-  granted = untilEvent = FastStarts(untilKeyPoll, h.clk);
   h.before = h.here;
   h.here = pendingPc;
+  if (m.trace.on && m.trace.count >= INT32_MAX) [[unlikely]] {
+    granted = untilEvent = 0;
+    goto Plain;
+  }
+  granted = untilEvent = FastStarts(m, untilKeyPoll, h.clk);
   goto* kHandlers[QUARN_RECORD().handler];
 
 #undef QUARN_BRANCH

@@ -158,6 +158,7 @@ struct BreakpointIndex {
   // Number of the first instruction-address entry covering each program address, 0 for none.
   std::array<uint8_t, kProgramWords> firstInstruction{};
   int32_t programEntries = 0;  // some entry watches table transfers
+  int32_t dataPatternEntries = 0;  // some entry compares data words
 };
 
 struct Breakpoints {
