@@ -25,7 +25,9 @@ constexpr uint32_t kBoardEnd = 0x1000;
 constexpr int kRetypeColumn = 17;
 
 // At most one byte more than the largest image is read, which is enough to refuse a larger file.
+// An image is a plain file (or the null device): a named pipe would hold the open up for ever.
 bool ReadImage(std::string_view name, std::string& image) {
+  if (!FileSize(name) && !IsNullDevice(name)) return false;
   std::FILE* file = std::fopen(ExistingPath(name).c_str(), "rb");
   if (file == nullptr) return false;
   image.resize(kLargestImage + 1);

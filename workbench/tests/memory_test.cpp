@@ -1,4 +1,6 @@
 // The memory view, the home screen's scrolling and the Memory menu's Edit, Load and Save.
+#include <sys/stat.h>
+
 #include "desk_fixture.h"
 #include "platform/tests/scratch_folder.h"
 #include "workbench/file_questions.h"
@@ -189,6 +191,18 @@ TEST_F(LoadSaveTest, LoadOfAMissingFileSaysSoAndBeeps) {
   LoadMemory(desk);
   EXPECT_EQ(Row(21, 2, 25), " Error name or type file");
   EXPECT_EQ(desk.beeps, 1);
+}
+
+TEST_F(LoadSaveTest, LoadRefusesWhatIsNotAFileWithoutWaitingOnIt) {
+  // A named pipe with no writer would hold an open up for ever; a folder has no bytes to give.
+  ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+  ASSERT_EQ(mkdir("folder.dat", 0700), 0);
+  for (const char* name : {"pipe.dat", "folder.dat"}) {
+    Keys(std::string(name) + "\r\r");
+    LoadMemory(desk);
+    EXPECT_EQ(Row(21, 2, 25), " Error name or type file") << name;
+  }
+  EXPECT_EQ(desk.beeps, 2);
 }
 
 TEST_F(LoadSaveTest, LoadTakes65536BytesAndRefusesOneMore) {
