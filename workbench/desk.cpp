@@ -12,12 +12,12 @@ namespace {
 
 constexpr auto kBeepPause = std::chrono::milliseconds(500);
 
+}  // namespace
+
 void ShowScreen(Desk& desk) {
   if (desk.shownScreens != nullptr) desk.shownScreens->push_back({desk.screen, !CursorHidden(desk.bus)});
   if (desk.terminal != nullptr) Present(*desk.terminal, desk.screen, !CursorHidden(desk.bus));
 }
-
-}  // namespace
 
 void PrepareDesk(Desk& desk) {
   PowerUpBus(desk.bus);

@@ -58,6 +58,8 @@ struct Desk {
 // A fresh workbench on a fresh PC with the board plugged in, before start-up.
 void PrepareDesk(Desk& desk);
 
+// The cell buffer and the cursor on the terminal; the screen is otherwise shown only at a wait.
+void ShowScreen(Desk& desk);
 // Waits for the next key, showing the screen first. The end of input makes every loop end.
 int ReadKey(Desk& desk);
 bool KeyWaiting(Desk& desk, int milliseconds = 0);

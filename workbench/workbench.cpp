@@ -27,6 +27,7 @@ void StartUp(Desk& desk) {
 void Exit(Desk& desk) {
   TEXTWIN(desk, 1, 1, 80, 25);
   ShowCursor(desk);
+  ShowScreen(desk);                // no key is waited for again, so the cleared screen is shown here
   ReleaseBoardInterrupt(desk);     // the board stays in reset and hold, as every action leaves it
 }
 

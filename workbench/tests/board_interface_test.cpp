@@ -111,8 +111,9 @@ TEST_F(DeskTest, StartUpHoldsTheBoardShowsTheViewAndExitGivesEverythingBack) {
   EXPECT_EQ(ShownRow(0, 1, 1, 1), "\xC9");
   EXPECT_FALSE(shown[0].cursorShown);
   EXPECT_EQ(desk.bus.slaveMask, 0x00);
-  // After Quit: a clear screen, the cursor back, vector 0x77 as it was, the board still held.
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
+  // After Quit: a clear screen, shown, the cursor back, vector 0x77 as it was, the board still held.
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(ShownRow(-1, row), std::string(80, ' ')) << row;
+  EXPECT_TRUE(shown.back().cursorShown);
   EXPECT_FALSE(CursorHidden(desk.bus));
   EXPECT_EQ(GetVector(desk.bus, 0x77).call, nullptr);
   EXPECT_TRUE(desk.board.reset);

@@ -234,6 +234,8 @@ class TerminalTest(unittest.TestCase):
         status, desk = self.modes_around(lambda desk, folder: desk.send([ENTER, PGDN, ENTER]))
         self.assertEqual(status, "0")
         self.assertFalse(desk.screen.cursor.hidden)
+        # The screen is left cleared, for terminals that keep what a program drew.
+        self.assertEqual(desk.lines(), [" " * 80] * 25)
 
     def test_ending_signals_give_the_terminal_back(self):
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGSEGV):
