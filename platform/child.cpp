@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <climits>
@@ -29,14 +30,14 @@ std::optional<std::string> FindIn(std::string_view directory, std::string_view n
   return std::nullopt;
 }
 
-std::vector<std::string> Words(std::string_view text) {
+// The non-empty runs of `text` between any of the `separators`.
+std::vector<std::string> Words(std::string_view text, std::string_view separators) {
   std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    std::size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
-    if (i > start) words.emplace_back(text.substr(start, i - start));
+  std::size_t start = text.find_first_not_of(separators);
+  while (start != std::string_view::npos) {
+    std::size_t end = std::min(text.find_first_of(separators, start), text.size());
+    words.emplace_back(text.substr(start, end - start));
+    start = text.find_first_not_of(separators, end);
   }
   return words;
 }
@@ -92,17 +93,7 @@ bool SpawnAndWait(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-std::vector<std::string> TailArguments(std::string_view tail) {
-  std::vector<std::string> arguments;
-  std::size_t i = 0;
-  while (i < tail.size()) {
-    while (i < tail.size() && tail[i] == ' ') ++i;
-    std::size_t start = i;
-    while (i < tail.size() && tail[i] != ' ') ++i;
-    if (i > start) arguments.emplace_back(tail.substr(start, i - start));
-  }
-  return arguments;
-}
+std::vector<std::string> TailArguments(std::string_view tail) { return Words(tail, " "); }
 
 std::string WithoutExe(std::string_view name) {
   if (name.size() > 4) {
@@ -152,8 +143,8 @@ std::vector<std::string> EditorCommand(const std::vector<std::string>& files, st
   if (auto own = FindProgram("quarnedt", beside, pathList)) {
     command.push_back(*own);
   } else {
-    command = Words(visual);
-    if (command.empty()) command = Words(editor);
+    command = Words(visual, " \t");
+    if (command.empty()) command = Words(editor, " \t");
     if (command.empty()) command.push_back("vi");
     if (auto found = FindProgram(command[0], "", pathList)) command[0] = *found;
   }
