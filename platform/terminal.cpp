@@ -136,7 +136,7 @@ int TerminalRow(const Terminal& terminal, int row) {
 void ShowTooSmall() {
   erase();
   curs_set(0);
-  mvaddnstr(0, 0, TerminalTooSmallText().c_str(), COLS);
+  mvaddstr(0, 0, TerminalTooSmallText().c_str());  // wraps on a terminal narrower than the line
   refresh();
 }
 

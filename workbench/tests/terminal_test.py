@@ -215,6 +215,12 @@ class TerminalTest(unittest.TestCase):
         desk.screen.resize(20, 70)
         desk.pump()
         self.assertIn("needs a terminal of at least 80 columns", desk.lines()[0])
+        # On a terminal too narrow for the line it goes on at the start of the next row.
+        desk.child.setwinsize(20, 40)
+        desk.screen.resize(20, 40)
+        desk.pump()
+        self.assertEqual(desk.lines()[0] + desk.lines()[1].rstrip(),
+                         "quarndsk needs a terminal of at least 80 columns and 24 rows")
         desk.child.setwinsize(25, 80)
         desk.screen.resize(25, 80)
         self.assertTrue(desk.settle_until(lambda: desk.lines() == home_screen(0)), desk.lines())
