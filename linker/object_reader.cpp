@@ -359,7 +359,11 @@ ItemEnd Reference(Linker& ln, RecordReader&, ModuleState& m, char tag, const Fie
   // references are patched through their "E" and "!" records.
   if (!m.extended && tag != '4' && tag != 'Y') {
     std::uint16_t object = static_cast<std::uint16_t>(ln.symbols[symbol].object);
-    ItemBytes item = Item(tag, {static_cast<std::uint16_t>(f.word[0] + m.origin), object});
+    // A "3" or "V" chain runs through the module's own words, which pass 2 counts from the
+    // module's start, so its head goes on as the module gives it.
+    std::uint16_t head = f.word[0];
+    if (tag == 'X' || tag == 'Z') head = static_cast<std::uint16_t>(head + m.origin);
+    ItemBytes item = Item(tag, {head, object});
     if (tag == 'X' || tag == 'Z') {
       int section = 0, sectionObject = 0;
       if (!CommonTarget(ln, m, f.word[1], section, sectionObject)) return ItemEnd::Stopped;

@@ -442,7 +442,8 @@ void ReferenceChain(Linker& ln, Pass2& p2, std::string_view item) {
   std::uint16_t value = Value(ln, symbol);
   char tag = Absolute(ln, symbol) ? 'B' : 'C';
   auto address = [&](int location) { return Hex4(static_cast<std::uint16_t>(p2.sectionOrigin + location)); };
-  if (head > p2.sectionLength) {
+  // A head at the module's end would patch a word of the next module's image.
+  if (head >= p2.sectionLength) {
     PlainMapLine(ln, "BAD CHAIN FOR " + Hex4(value) + " TO " + address(head) + ".");
     Fail(p2);
     return;

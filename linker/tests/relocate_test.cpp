@@ -84,6 +84,9 @@ TEST_F(LinkerPass2, ReferenceChains) {
        ""},
       {"head beyond the module", "A0000B1111B0000C000230008GAMMA ", "",
        "BAD CHAIN FOR 0000 TO 0108.\n"},
+      // A word at 6 would be the next module's first: the walk must not leave it there.
+      {"head at the module's end", "A0000B1111B0000C000230006GAMMA ", "",
+       "BAD CHAIN FOR 0000 TO 0106.\n"},
       {"link not below", "A0000B1111B0000C000630004GAMMA ", "",
        "ILLEGAL BACK CHAIN FOR 0000 AT 0104.\n"},
   };
@@ -101,6 +104,20 @@ TEST_F(LinkerPass2, ReferenceChains) {
       EXPECT_EQ(out.load, c.load) << c.name;
     }
   }
+}
+
+// The head of a chain is a location in its own module: the second module, at 0x102, walks from
+// its 4 (0x106) to its 2 (0x104), as its first word links there.
+TEST_F(LinkerPass2, AChainInTheSecondTextModuleStartsInThatModule) {
+  ScratchFolder folder;
+  folder.Write("a.mpo", Module("A", {"00002A       A0000B0000"}));
+  folder.Write("b.mpo", Module("B", {"00006B       A0000B1111B0000C000230004GAMMA "}));
+  Linker ln;
+  LinkOutput out = RunLink(ln, "TASK T\nPROGRAM >100\nINCLUDE a.mpo,b.mpo\nEND\n");
+  EXPECT_EQ(out.load, Record("00000T       90100B0000B1111B0000B0000I0100A       I0102B       ",
+                             "T", 1) +
+                          LoadEndRecord("T", 2));
+  EXPECT_EQ(out.map.find("INTER-SEGMENT"), std::string::npos);
 }
 
 // A text module's data stream moves from the data section to a common: the data word waiting in
