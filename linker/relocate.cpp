@@ -389,14 +389,14 @@ void LinkerItem(Linker& ln, Pass2& p2, std::string_view item) {
 // The header items carry the module's length and its place in the section: adding up the lengths
 // of the modules before it would miss the room that alignment leaves between modules, and a chain
 // reopened for a segment made current again starts behind the modules already in its section.
+// An unnamed continuation ("^") has such a place of its own, so it ends the module before it as
+// a named extended module does.
 void ModuleHeader(Linker& ln, Pass2& p2, std::string_view item) {
   std::uint16_t length = StreamWord(item, 1);
   std::uint16_t origin = StreamWord(item, 3);
-  if (item[0] != '^') {
-    if (!p2.firstHeader) FlushImage(ln, p2);
-    p2.firstHeader = false;
-    p2.direct = item[0] == 'K';
-  }
+  if (!p2.firstHeader) FlushImage(ln, p2);
+  p2.firstHeader = false;
+  p2.direct = item[0] != '0';
   p2.sectionOrigin = static_cast<std::uint16_t>(p2.sectionBase + origin);
   p2.sectionLength = length;
   p2.location = 0;

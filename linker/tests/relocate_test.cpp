@@ -193,6 +193,18 @@ TEST_F(LinkerPass2, AModuleInAChainReopenedKeepsItsPlace) {
                           Record("K0001P       A0002B0002", "P", 1) + LoadEndRecord("P", 2));
 }
 
+// An unnamed continuation has a place of its own, behind the whole of the module before it: that
+// module loads one word of its three, so the continuation's word needs its own load address.
+TEST_F(LinkerPass2, AnUnnamedContinuationGoesOutAtItsOwnPlace) {
+  ScratchFolder folder;
+  folder.Write("a.mpo", Module("A", {"K0003A       A0000B0001"}) +
+                            Module("", {"K0001        A0000B0002"}));
+  Linker ln;
+  LinkOutput out = RunLink(ln, "TASK T\nINCLUDE a.mpo\nEND\n");
+  EXPECT_EQ(out.load,
+            Record("K0004T       A0000B0001A0003B0002", "T", 1) + LoadEndRecord("T", 2));
+}
+
 TEST_F(LinkerPass2, AFatalLinkWritesNoLoadFile) {
   ScratchFolder folder;
   Linker ln;
