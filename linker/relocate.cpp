@@ -394,10 +394,13 @@ void LinkerItem(Linker& ln, Pass2& p2, std::string_view item) {
 void ModuleHeader(Linker& ln, Pass2& p2, std::string_view item) {
   std::uint16_t length = StreamWord(item, 1);
   std::uint16_t origin = StreamWord(item, 3);
+  auto previousEnd = static_cast<std::uint16_t>(p2.sectionOrigin + p2.sectionLength);
   if (!p2.firstHeader) FlushImage(ln, p2);
   p2.firstHeader = false;
   p2.direct = item[0] != '0';
   p2.sectionOrigin = static_cast<std::uint16_t>(p2.sectionBase + origin);
+  // Alignment can leave room between the two modules; the words must not close it up.
+  if (p2.sectionOrigin != previousEnd) LoadAddressDue(ln, p2);
   p2.sectionLength = length;
   p2.location = 0;
 }

@@ -193,6 +193,31 @@ TEST_F(LinkerPass2, AModuleInAChainReopenedKeepsItsPlace) {
                           Record("K0001P       A0002B0002", "P", 1) + LoadEndRecord("P", 2));
 }
 
+// ADJUST leaves a gap between two modules: the second one's words need a load address of their
+// own, at 8, whether they go out at once or from the image.
+TEST_F(LinkerPass2, AModuleSetApartFromTheOneBeforeGetsItsOwnLoadAddress) {
+  struct Case {
+    const char* name;
+    std::string first, second, control;
+    std::string items;
+  };
+  const Case cases[] = {
+      {"extended", "K0001A       A0000B0001", "K0001B       A0000B0002", "",
+       "K0009T       A0000B0001A0008B0002"},
+      {"text", "00002A       A0000B0001", "00002B       A0000B0002", "PROGRAM >100\n",
+       "00000T       90100B000190108B0002I0100A       I0108B       "},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    folder.Write("a.mpo", Module("A", {c.first}));
+    folder.Write("b.mpo", Module("B", {c.second}));
+    Linker ln;
+    LinkOutput out =
+        RunLink(ln, "TASK T\n" + c.control + "INCLUDE a.mpo\nADJUST 3\nINCLUDE b.mpo\nEND\n");
+    EXPECT_EQ(out.load, Record(c.items, "T", 1) + LoadEndRecord("T", 2)) << c.name;
+  }
+}
+
 // An unnamed continuation has a place of its own, behind the whole of the module before it: that
 // module loads one word of its three, so the continuation's word needs its own load address.
 TEST_F(LinkerPass2, AnUnnamedContinuationGoesOutAtItsOwnPlace) {
