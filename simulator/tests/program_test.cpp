@@ -64,6 +64,27 @@ TEST_F(QuarnemuProgram, LoadsRunsAndShowsAHandWrittenProgram) {
   EXPECT_EQ(status_, 0);
 }
 
+TEST_F(QuarnemuProgram, ADebuggingSessionWithPortFilesAndItsJournalReplayed) {
+  // At 0: LARK AR0,3; LARP AR0; 2 IN >10,PA0; LAC >10,1; SACL >11; OUT >11,PA1; BANZ 2; 8 B 8.
+  // Four words from port 0, doubled onto port 1.
+  Make("scale.lod", "00000SCALE   90000B7003B6880B4010B2110B5011B4911BF400B0002BF900B0008\n");
+  Make("in.txt", "1\n2\n3\nFFFF\n");
+  std::string screen = Run("0\nJF\nrun.jnl\nL\nscale.lod\nSI\n0\nin.txt\nSO\n1\nout.txt\nBDW\n11\n11\nR\n"
+                           "RB\n1\nC\nQ\n");
+  // The write of >11 stops the run after the first SACL, with the first word doubled.
+  std::size_t stop = screen.find(">>> DATA RAM BREAKPOINT #  1 <<<");
+  ASSERT_NE(stop, std::string::npos) << screen;
+  EXPECT_NE(screen.rfind(">>PC=   4    OPCODE=5011    SACL", stop), std::string::npos) << screen;
+  EXPECT_NE(screen.find(">>> BRANCHING TO SELF <<<", stop), std::string::npos) << screen;
+  EXPECT_EQ(status_, 0);
+  const std::string doubled = "0002\n0004\n0006\nFFFE\n";
+  EXPECT_EQ(folder_.Read("out.txt"), doubled);
+  // A new session replays the journal, and the output file is written again the same.
+  folder_.Write("out.txt", "");
+  Run("0\nEX\nrun.jnl\nQ\n");
+  EXPECT_EQ(folder_.Read("out.txt"), doubled);
+}
+
 TEST_F(QuarnemuProgram, QuitEndsWithStatusZeroAndVersionIsAnswered) {
   EXPECT_EQ(Run("1\nQUIT\nST\n"), Opening('1') + Prompt("QUIT"));
   EXPECT_EQ(status_, 0);
