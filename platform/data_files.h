@@ -9,11 +9,9 @@
 
 namespace quarn {
 
-// The host path of the data file `name`; when no candidate exists, `name` itself, so that opening
-// it fails with the system's reason as any missing file does.
-std::string KitDataFile(std::string_view name);
-
-// The same for a program standing in `programFolder` (with or without its trailing "/").
+// The host path of the data file `name` for a program standing in `programFolder` (with or
+// without its trailing "/"); when no candidate exists, `name` itself, so that opening it fails with
+// the system's reason as any missing file does.
 std::string KitDataFile(std::string_view name, std::string_view programFolder);
 
 }  // namespace quarn
