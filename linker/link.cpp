@@ -97,10 +97,6 @@ void CloseLinkFiles(Linker& ln) {
   ln.map = nullptr;
 }
 
-namespace {
-
-}  // namespace
-
 void SayOnStandardError(const Linker& ln, const std::string& text) {
   if (ln.console != nullptr) std::fflush(ln.console->out);
   std::fprintf(stderr, "quarnbnd: %s\n", text.c_str());
