@@ -120,6 +120,24 @@ TEST_F(LinkerPass2, AChainInTheSecondTextModuleStartsInThatModule) {
   EXPECT_EQ(out.map.find("INTER-SEGMENT"), std::string::npos);
 }
 
+// Symbol items go out after the module's words: "G" plus the program's origin, "H" as it is, "J"
+// plus the data section's origin or its common's, with the common's object number (10: after
+// the segment, four sections of two numbers each and nothing else). The first "J" starts at
+// column 51 and, with the checksum and "F" after it, just reaches 72; the second goes on to the
+// next record.
+TEST_F(LinkerPass2, SymbolItemsAreRelocatedToTheirSections) {
+  ScratchFolder folder;
+  folder.Write("m.mpo", Module("M", {"K0002M       M0003$DATA 0000M0004COM   0001",
+                                     "G0001GSYM  H0005HSYM  J0002JDAT  0000J0003JCOM  0001",
+                                     "A0000B0000B0001"}));
+  Linker ln;
+  LinkOutput out =
+      RunLink(ln, "TASK T\nPROGRAM >100\nDATA >200\nCOMMON >300 COM\nINCLUDE m.mpo\nEND\n");
+  EXPECT_EQ(out.load,
+            Record("K0000T       90100B0000B0001G0101GSYM  H0005HSYM  J0202JDAT  0000", "T", 1) +
+                Record("J0303JCOM  000A", "T", 2) + LoadEndRecord("T", 3));
+}
+
 // A text module's data stream moves from the data section to a common: the data word waiting in
 // the image goes out at the data section's place before the common's word takes location 0.
 TEST_F(LinkerPass2, ATextModulesWordsGoOutBeforeTheSectionChanges) {
