@@ -551,7 +551,9 @@ void Item(Linker& ln, Pass2& p2, std::string_view item) {
   }
   switch (tag) {
     case '9':
-      p2.location = StreamWord(item, 1);
+      // Kept relative to the module, so that a later "A" back to the module's own place is not
+      // taken for the word right behind the absolute ones.
+      p2.location = static_cast<std::uint16_t>(StreamWord(item, 1) - p2.sectionOrigin);
       Emit(ln, p2, '9', StreamWord(item, 1));
       return;
     case '*':

@@ -236,6 +236,19 @@ TEST_F(LinkerPass2, AModuleSetApartFromTheOneBeforeGetsItsOwnLoadAddress) {
   }
 }
 
+// M lies at 0x102. After its absolute word at 5 the next one goes back to its own place 6, which
+// is 0x108 and not the 6 right behind the absolute word.
+TEST_F(LinkerPass2, AWordBackInTheModulesPlaceAfterAnAbsoluteOneGetsALoadAddress) {
+  ScratchFolder folder;
+  folder.Write("a.mpo", Module("A", {"K0002A       A0000B0000B0000"}));
+  folder.Write("m.mpo", Module("M", {"K0007M       A0000B000190005B0002A0006B0003"}));
+  Linker ln;
+  LinkOutput out = RunLink(ln, "TASK T\nPROGRAM >100\nINCLUDE a.mpo,m.mpo\nEND\n");
+  EXPECT_EQ(out.load,
+            Record("K0000T       90100B0000B0000B000190005B000290108B0003", "T", 1) +
+                LoadEndRecord("T", 2));
+}
+
 // An unnamed continuation has a place of its own, behind the whole of the module before it: that
 // module loads one word of its three, so the continuation's word needs its own load address.
 TEST_F(LinkerPass2, AnUnnamedContinuationGoesOutAtItsOwnPlace) {
