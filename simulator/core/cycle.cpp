@@ -85,8 +85,7 @@ bool Execute(Machine& m, Operation operation) {
     case Operation::kBGEZ: return BGEZ(m);
     case Operation::kBNZ: return BNZ(m);
     case Operation::kBZ: return BZ(m);
-    case Operation::kIllegal:
-    case Operation::kNoOperandGroup: break;
+    case Operation::kIllegal: break;
   }
   m.control.stopCode = kStopIllegalOpcode;
   return false;

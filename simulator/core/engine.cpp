@@ -1,23 +1,26 @@
 // The engine: the instruction cycle run fast, with every stop rule of the plain cycle (cycle.cpp)
-// kept in its order.
+// kept in its order. RunStepByStep in cycle.cpp is the same cycle without any of this; the sameness
+// tests hold the two, and a reference engine, to the same results.
 //
-// How one instruction flows through it. The accumulator, PC, the clock, ARP and the data page live
-// in locals (`Hand`) while the cycle runs; the record gets them back whenever the run stops or an
-// instruction goes the plain way.
-//  1. Start: the key countdown (a real key test every 4096 instructions), the clock limit, then the
-//     word's decoded record beside program memory picks its handler. A record is made the first time
-//     its word is fetched and dropped when the word changes (TBLW at once; any other writer is caught
-//     by the comparison as a run starts), so a self-modifying program is decoded afresh.
+// How one instruction flows through it. The accumulator, the clock, ARP, the data page and the
+// instruction addresses live in locals (`Hand`) while the cycle runs; the record gets them back
+// whenever the run stops or an instruction goes the plain way.
+//  1. Start: a countdown of starts (`untilEvent`) runs out where the key is due to be tested (every
+//     4096 instructions) or the clock could reach its limit; only then are those two looked at. The
+//     word's record beside program memory then picks its handler. A record is made the first time its
+//     word is fetched and dropped when the word changes (TBLW at once; any other writer is caught by
+//     the comparison as a run starts), so a self-modifying program is decoded afresh.
 //  2. The handler runs the instruction on the locals: one per operation and addressing mode, its
 //     operands taken from the record. The data-access check is one compare while nothing is watched.
-//  3. The end: anything that could stop the run at this end (a check's stop, an error flag, a transfer
-//     to itself) has raised the attention flag; then the instruction takes the full end of the plain
-//     cycle on the record. Otherwise it takes the short end: counts its cycle, moves PC on and, in a
-//     watched run, makes the fetch check, the trace sample, the step count and the timed-interrupt
-//     test. Each handler ends by jumping straight to the next word's handler.
-// Words without a fast handler, a pending interrupt and the SUBC wait go the plain way for that
-// instruction: the locals go back into the record, cycle.cpp runs one whole cycle, and the locals are
-// taken again.
+//  3. The end: whatever could stop the run at this end (a check's stop, an error flag, a transfer to
+//     itself or out of program memory) has set `raised`; the instruction then takes the full end of
+//     the plain cycle on the record. Otherwise it takes the short end: counts its cycle, moves PC on
+//     and, in a watched run, makes the fetch check, the trace sample, the step count and the
+//     timed-interrupt test in that order. Each handler ends with a jump of its own to the next
+//     word's handler, so that each jump is predicted from the instruction before it.
+// Words without a fast handler (see predecode.h), a pending interrupt and the SUBC wait go the plain
+// way for that instruction: the locals go back into the record, cycle.cpp runs one whole cycle, and
+// the locals are taken again.
 #include "simulator/core/engine.h"
 
 #include <algorithm>

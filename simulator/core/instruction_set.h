@@ -1,0 +1,151 @@
+// The instruction set, written once: for each form of each instruction its mnemonic, its opcode and
+// the mask of the bits that make a word that form, the assembler's operand class, the engine's
+// operation and the name the status display shows. The assembler builds its opcode table from the
+// rows it assembles, the engine's decode and the display names come from the rows it decodes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace quarn {
+
+// What the engine does with a word.
+enum class Operation : uint8_t {
+  kIllegal,
+  kADD, kSUB, kLAC,
+  kSAR, kLAR,
+  kIN, kOUT,
+  kSACL, kSACH,
+  kADDH, kADDS, kSUBH, kSUBS, kSUBC, kZALH, kZALS, kTBLR,
+  kMAR, kDMOV, kLT, kLTD, kLTA, kMPY, kLDPK, kLDP,
+  kLARK, kXOR, kAND, kOR, kLST, kSST, kTBLW, kLACK,
+  kNOP, kDINT, kEINT, kABS, kZAC, kROVM, kSOVM, kCALA, kRET, kPAC, kAPAC, kSPAC, kPUSH, kPOP,
+  kMPYK,
+  kBANZ, kBV, kBIOZ, kCALL, kB, kBLZ, kBLEZ, kBGZ, kBGEZ, kBNZ, kBZ,
+};
+
+// The operand forms of the instructions, in the order of their class numbers 0 to 10.
+enum class OperandClass : uint8_t {
+  None,               // ABS, NOP, RET, ...: the rest of the line is comment
+  Memory,             // ADDH, LT, MAR, ...: mem, or ind [,p]
+  Branch,             // B, CALL, ...: an address in a second word
+  StoreShift,         // SACH, SACL: mem [,shift], or ind [,shift [,p]]
+  MemoryPort,         // IN, OUT: mem ,port, or ind ,port [,p]
+  AuxiliaryMemory,    // LAR, SAR: ar ,mem, or ar ,ind [,p]
+  ShiftedMemory,      // ADD, LAC, SUB: mem [,shift], or ind [,shift [,p]]
+  AuxiliaryConstant,  // LARK: ar ,constant
+  MultiplyConstant,   // MPYK: a 13-bit signed constant
+  LoadConstant,       // LACK, LDPK: a byte constant, or the data page
+  RegisterPointer,    // LARP: 0 or 1
+};
+
+// Who reads a row. SACH's shifts 1 and 4 are words of their own to the decode, but the assembler
+// reaches them through the shift operand of SACH; LARP is the assembler's name for a MAR.
+enum class Reader : uint8_t { Both, DecodeOnly, AssemblerOnly };
+
+struct InstructionForm {
+  std::string_view mnemonic;
+  uint16_t opcode;  // all operand fields zero
+  uint16_t mask;    // a word is this form when word AND mask equals the opcode
+  OperandClass operands;
+  Operation operation;
+  std::string_view displayName;
+  Reader reader = Reader::Both;
+};
+
+// In the order the assembler inserts them into its opcode table, which decides the order of its
+// bucket chains; the decode-only forms at the end.
+inline constexpr InstructionForm kInstructionSet[] = {
+    {"ABS", 0x7F88, 0xFFFF, OperandClass::None, Operation::kABS, "ABS "},
+    {"APAC", 0x7F8F, 0xFFFF, OperandClass::None, Operation::kAPAC, "APAC"},
+    {"CALA", 0x7F8C, 0xFFFF, OperandClass::None, Operation::kCALA, "CALA"},
+    {"DINT", 0x7F81, 0xFFFF, OperandClass::None, Operation::kDINT, "DINT"},
+    {"EINT", 0x7F82, 0xFFFF, OperandClass::None, Operation::kEINT, "EINT"},
+    {"NOP", 0x7F80, 0xFFFF, OperandClass::None, Operation::kNOP, "NOP "},
+    {"PAC", 0x7F8E, 0xFFFF, OperandClass::None, Operation::kPAC, "PAC "},
+    {"ROVM", 0x7F8A, 0xFFFF, OperandClass::None, Operation::kROVM, "ROVM"},
+    {"RET", 0x7F8D, 0xFFFF, OperandClass::None, Operation::kRET, "RET "},
+    {"SOVM", 0x7F8B, 0xFFFF, OperandClass::None, Operation::kSOVM, "SOVM"},
+    {"SPAC", 0x7F90, 0xFFFF, OperandClass::None, Operation::kSPAC, "SPAC"},
+    {"ZAC", 0x7F89, 0xFFFF, OperandClass::None, Operation::kZAC, "ZAC "},
+    {"PUSH", 0x7F9C, 0xFFFF, OperandClass::None, Operation::kPUSH, "PUSH"},
+    {"POP", 0x7F9D, 0xFFFF, OperandClass::None, Operation::kPOP, "POP "},
+    {"ADDH", 0x6000, 0xFF00, OperandClass::Memory, Operation::kADDH, "ADDH"},
+    {"ADDS", 0x6100, 0xFF00, OperandClass::Memory, Operation::kADDS, "ADDS"},
+    {"AND", 0x7900, 0xFF00, OperandClass::Memory, Operation::kAND, "AND "},
+    {"DMOV", 0x6900, 0xFF00, OperandClass::Memory, Operation::kDMOV, "DMOV"},
+    {"XOR", 0x7800, 0xFF00, OperandClass::Memory, Operation::kXOR, "EXOR"},
+    {"LDP", 0x6F00, 0xFF00, OperandClass::Memory, Operation::kLDP, "LDP "},
+    {"LST", 0x7B00, 0xFF00, OperandClass::Memory, Operation::kLST, "LST "},
+    {"LT", 0x6A00, 0xFF00, OperandClass::Memory, Operation::kLT, "LT  "},
+    {"LTA", 0x6C00, 0xFF00, OperandClass::Memory, Operation::kLTA, "LTA "},
+    {"LTD", 0x6B00, 0xFF00, OperandClass::Memory, Operation::kLTD, "LTD "},
+    {"MAR", 0x6800, 0xFF00, OperandClass::Memory, Operation::kMAR, "MAR "},
+    {"MPY", 0x6D00, 0xFF00, OperandClass::Memory, Operation::kMPY, "MPY "},
+    {"OR", 0x7A00, 0xFF00, OperandClass::Memory, Operation::kOR, "OR  "},
+    {"SST", 0x7C00, 0xFF00, OperandClass::Memory, Operation::kSST, "SST "},
+    {"SUBC", 0x6400, 0xFF00, OperandClass::Memory, Operation::kSUBC, "SUBC"},
+    {"SUBH", 0x6200, 0xFF00, OperandClass::Memory, Operation::kSUBH, "SUBH"},
+    {"SUBS", 0x6300, 0xFF00, OperandClass::Memory, Operation::kSUBS, "SUBS"},
+    {"TBLR", 0x6700, 0xFF00, OperandClass::Memory, Operation::kTBLR, "TBLR"},
+    {"TBLW", 0x7D00, 0xFF00, OperandClass::Memory, Operation::kTBLW, "TBLW"},
+    {"ZALH", 0x6500, 0xFF00, OperandClass::Memory, Operation::kZALH, "ZALH"},
+    {"ZALS", 0x6600, 0xFF00, OperandClass::Memory, Operation::kZALS, "ZALS"},
+    {"B", 0xF900, 0xFF00, OperandClass::Branch, Operation::kB, "B   "},
+    {"BANZ", 0xF400, 0xFF00, OperandClass::Branch, Operation::kBANZ, "BANZ"},
+    {"BGEZ", 0xFD00, 0xFF00, OperandClass::Branch, Operation::kBGEZ, "BGEZ"},
+    {"BGZ", 0xFC00, 0xFF00, OperandClass::Branch, Operation::kBGZ, "BGZ "},
+    {"BIOZ", 0xF600, 0xFF00, OperandClass::Branch, Operation::kBIOZ, "BIOZ"},
+    {"BLZ", 0xFA00, 0xFF00, OperandClass::Branch, Operation::kBLZ, "BLZ "},
+    {"BLEZ", 0xFB00, 0xFF00, OperandClass::Branch, Operation::kBLEZ, "BLEZ"},
+    {"BNZ", 0xFE00, 0xFF00, OperandClass::Branch, Operation::kBNZ, "BNZ "},
+    {"BV", 0xF500, 0xFF00, OperandClass::Branch, Operation::kBV, "BV  "},
+    {"BZ", 0xFF00, 0xFF00, OperandClass::Branch, Operation::kBZ, "BZ  "},
+    {"CALL", 0xF800, 0xFF00, OperandClass::Branch, Operation::kCALL, "CALL"},
+    {"SACH", 0x5800, 0xFF00, OperandClass::StoreShift, Operation::kSACH, "SACH"},
+    {"SACL", 0x5000, 0xFF00, OperandClass::StoreShift, Operation::kSACL, "SACL"},
+    {"IN", 0x4000, 0xF800, OperandClass::MemoryPort, Operation::kIN, "IN  "},
+    {"OUT", 0x4800, 0xF800, OperandClass::MemoryPort, Operation::kOUT, "OUT "},
+    {"LAR", 0x3800, 0xFE00, OperandClass::AuxiliaryMemory, Operation::kLAR, "LAR "},
+    {"SAR", 0x3000, 0xFE00, OperandClass::AuxiliaryMemory, Operation::kSAR, "SAR "},
+    {"ADD", 0x0000, 0xF000, OperandClass::ShiftedMemory, Operation::kADD, "ADD "},
+    {"LAC", 0x2000, 0xF000, OperandClass::ShiftedMemory, Operation::kLAC, "LAC "},
+    {"SUB", 0x1000, 0xF000, OperandClass::ShiftedMemory, Operation::kSUB, "SUB "},
+    {"LARK", 0x7000, 0xFE00, OperandClass::AuxiliaryConstant, Operation::kLARK, "LARK"},
+    {"MPYK", 0x8000, 0xE000, OperandClass::MultiplyConstant, Operation::kMPYK, "MPYK"},
+    {"LACK", 0x7E00, 0xFF00, OperandClass::LoadConstant, Operation::kLACK, "LACK"},
+    {"LDPK", 0x6E00, 0xFF00, OperandClass::LoadConstant, Operation::kLDPK, "LDPK"},
+    {"LARP", 0x6800, 0xFF00, OperandClass::RegisterPointer, Operation::kMAR, "MAR ", Reader::AssemblerOnly},
+    {"SACH", 0x5900, 0xFF00, OperandClass::StoreShift, Operation::kSACH, "SACH", Reader::DecodeOnly},
+    {"SACH", 0x5C00, 0xFF00, OperandClass::StoreShift, Operation::kSACH, "SACH", Reader::DecodeOnly},
+};
+
+inline constexpr bool Decodes(const InstructionForm& form) { return form.reader != Reader::AssemblerOnly; }
+inline constexpr bool Assembles(const InstructionForm& form) { return form.reader != Reader::DecodeOnly; }
+
+inline constexpr std::string_view kIllegalDisplayName = "ILGL";
+
+namespace instruction_set_detail {
+
+inline constexpr int kOperations = static_cast<int>(Operation::kBZ) + 1;
+
+constexpr std::array<std::string_view, kOperations> DisplayNames() {
+  std::array<std::string_view, kOperations> names{};
+  for (std::string_view& name : names) name = kIllegalDisplayName;
+  for (const InstructionForm& form : kInstructionSet) {
+    if (Decodes(form)) names[static_cast<int>(form.operation)] = form.displayName;
+  }
+  return names;
+}
+
+inline constexpr std::array<std::string_view, kOperations> kDisplayNames = DisplayNames();
+
+}  // namespace instruction_set_detail
+
+// The status display's name of what the engine does with a word.
+constexpr std::string_view DisplayName(Operation operation) {
+  return instruction_set_detail::kDisplayNames[static_cast<int>(operation)];
+}
+
+}  // namespace quarn
