@@ -20,6 +20,7 @@
 #include "platform/number_text.h"
 #include "platform/textfile.h"
 #include "platform/worklock.h"
+#include "simulator/core/instruction_set.h"
 
 namespace quarn {
 
@@ -74,31 +75,10 @@ enum class Directive : std::uint8_t {
   DATA, TEXT, EQU, DEF, REF, SREF, LOAD, END, COPY, OPTION, MLIB
 };
 
-// The operand forms of the instructions, in the order of their class numbers 0 to 10.
-enum class OperandClass : std::uint8_t {
-  None,               // ABS, NOP, RET, ...: the rest of the line is comment
-  Memory,             // ADDH, LT, MAR, ...: mem, or ind [,p]
-  Branch,             // B, CALL, ...: an address in a second word
-  StoreShift,         // SACH, SACL: mem [,shift], or ind [,shift [,p]]
-  MemoryPort,         // IN, OUT: mem ,port, or ind ,port [,p]
-  AuxiliaryMemory,    // LAR, SAR: ar ,mem, or ar ,ind [,p]
-  ShiftedMemory,      // ADD, LAC, SUB: mem [,shift], or ind [,shift [,p]]
-  AuxiliaryConstant,  // LARK: ar ,constant
-  MultiplyConstant,   // MPYK: a 13-bit signed constant
-  LoadConstant,       // LACK, LDPK: a byte constant, or the data page
-  RegisterPointer,    // LARP: 0 or 1
-};
-
+// The instruction set, with its operand classes, is one table shared with the simulator.
 // The two classes whose members differ in their operands tell them apart by these opcodes.
 inline constexpr std::uint16_t kStoreHighOpcode = 0x5800;  // SACH: the shifts 1 and 4 as well
 inline constexpr std::uint16_t kLoadPageOpcode = 0x6E00;   // LDPK: absolute 0 or 1
-
-// One row of the instruction set as the assembler sees it.
-struct InstructionRow {
-  const char* mnemonic;
-  std::uint16_t opcode;
-  OperandClass operands;
-};
 
 struct OpcodeEntry {
   Name name{};

@@ -1,5 +1,5 @@
-// The assembler's built-in tables: the message texts, the directive and instruction names with their
-// opcode words and classes, and the opcode table that holds them between and during the passes.
+// The assembler's built-in tables: the message texts, the directive names, and the opcode table that
+// holds them and the instruction set (shared with the simulator) between and during the passes.
 #include <cstring>
 
 #include "assembler/assembler.h"
@@ -37,72 +37,6 @@ constexpr const char* kDirectiveNames[] = {
     "PSEG", "PEND", "TITL", "IDT",  "LIST", "UNL", "PAGE", "DATA", "TEXT",
     "EQU",  "DEF",  "REF",  "SREF", "LOAD", "END", "COPY", "OPTION", "MLIB"};
 
-using enum OperandClass;
-
-// In the order of insertion, after the directives.
-constexpr InstructionRow kInstructions[] = {
-    {"ABS", 0x7F88, None},
-    {"APAC", 0x7F8F, None},
-    {"CALA", 0x7F8C, None},
-    {"DINT", 0x7F81, None},
-    {"EINT", 0x7F82, None},
-    {"NOP", 0x7F80, None},
-    {"PAC", 0x7F8E, None},
-    {"ROVM", 0x7F8A, None},
-    {"RET", 0x7F8D, None},
-    {"SOVM", 0x7F8B, None},
-    {"SPAC", 0x7F90, None},
-    {"ZAC", 0x7F89, None},
-    {"PUSH", 0x7F9C, None},
-    {"POP", 0x7F9D, None},
-    {"ADDH", 0x6000, Memory},
-    {"ADDS", 0x6100, Memory},
-    {"AND", 0x7900, Memory},
-    {"DMOV", 0x6900, Memory},
-    {"XOR", 0x7800, Memory},
-    {"LDP", 0x6F00, Memory},
-    {"LST", 0x7B00, Memory},
-    {"LT", 0x6A00, Memory},
-    {"LTA", 0x6C00, Memory},
-    {"LTD", 0x6B00, Memory},
-    {"MAR", 0x6800, Memory},
-    {"MPY", 0x6D00, Memory},
-    {"OR", 0x7A00, Memory},
-    {"SST", 0x7C00, Memory},
-    {"SUBC", 0x6400, Memory},
-    {"SUBH", 0x6200, Memory},
-    {"SUBS", 0x6300, Memory},
-    {"TBLR", 0x6700, Memory},
-    {"TBLW", 0x7D00, Memory},
-    {"ZALH", 0x6500, Memory},
-    {"ZALS", 0x6600, Memory},
-    {"B", 0xF900, Branch},
-    {"BANZ", 0xF400, Branch},
-    {"BGEZ", 0xFD00, Branch},
-    {"BGZ", 0xFC00, Branch},
-    {"BIOZ", 0xF600, Branch},
-    {"BLZ", 0xFA00, Branch},
-    {"BLEZ", 0xFB00, Branch},
-    {"BNZ", 0xFE00, Branch},
-    {"BV", 0xF500, Branch},
-    {"BZ", 0xFF00, Branch},
-    {"CALL", 0xF800, Branch},
-    {"SACH", kStoreHighOpcode, StoreShift},
-    {"SACL", 0x5000, StoreShift},
-    {"IN", 0x4000, MemoryPort},
-    {"OUT", 0x4800, MemoryPort},
-    {"LAR", 0x3800, AuxiliaryMemory},
-    {"SAR", 0x3000, AuxiliaryMemory},
-    {"ADD", 0x0000, ShiftedMemory},
-    {"LAC", 0x2000, ShiftedMemory},
-    {"SUB", 0x1000, ShiftedMemory},
-    {"LARK", 0x7000, AuxiliaryConstant},
-    {"MPYK", 0x8000, MultiplyConstant},
-    {"LACK", 0x7E00, LoadConstant},
-    {"LDPK", kLoadPageOpcode, LoadConstant},
-    {"LARP", 0x6800, RegisterPointer},
-};
-
 void Insert(OpcodeTable& table, OpcodeEntry entry) {
   int bucket = NameHash(entry.name);
   entry.next = table.buckets[bucket];
@@ -138,11 +72,12 @@ void InsertDirectives(OpcodeTable& table) {
 }
 
 void InsertInstructions(OpcodeTable& table) {
-  for (const InstructionRow& row : kInstructions) {
+  for (const InstructionForm& form : kInstructionSet) {
+    if (!Assembles(form)) continue;
     OpcodeEntry entry;
-    entry.name = MakeName(row.mnemonic);
-    entry.operands = row.operands;
-    entry.opcode = row.opcode;
+    entry.name = MakeName(form.mnemonic);
+    entry.operands = form.operands;
+    entry.opcode = form.opcode;
     Insert(table, entry);
   }
 }

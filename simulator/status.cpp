@@ -6,59 +6,13 @@
 #include <array>
 #include <string>
 
+#include "simulator/core/decode.h"
 #include "simulator/dialogue.h"
 
 namespace quarn {
-namespace {
 
-// Group 6 is selected wholly by its field; so are the shift counts of groups 0 to 2.
-constexpr std::array<std::string_view, 16> kGroup6Names = {
-    "ADDH", "ADDS", "SUBH", "SUBS", "SUBC", "ZALH", "ZALS", "TBLR",
-    "MAR ", "DMOV", "LT  ", "LTD ", "LTA ", "MPY ", "LDPK", "LDP "};
-
-constexpr std::array<std::string_view, 16> kGroup7Names = {
-    "LARK", "LARK", "ILGL", "ILGL", "ILGL", "ILGL", "ILGL", "ILGL",
-    "EXOR", "AND ", "OR  ", "LST ", "SST ", "TBLW", "LACK", "ILGL"};
-
-constexpr std::array<std::string_view, 16> kBranchNames = {
-    "ILGL", "ILGL", "ILGL", "ILGL", "BANZ", "BV  ", "BIOZ", "ILGL",
-    "CALL", "B   ", "BLZ ", "BLEZ", "BGZ ", "BGEZ", "BNZ ", "BZ  "};
-
-struct NoOperandName {
-  int low;
-  std::string_view name;
-};
-
-// The words 0x7Fxx that are instructions, by their low byte; every other 0x7Fxx is illegal.
-constexpr std::array<NoOperandName, 14> kNoOperandNames = {{
-    {0x80, "NOP "}, {0x81, "DINT"}, {0x82, "EINT"}, {0x88, "ABS "}, {0x89, "ZAC "},
-    {0x8A, "ROVM"}, {0x8B, "SOVM"}, {0x8C, "CALA"}, {0x8D, "RET "}, {0x8E, "PAC "},
-    {0x8F, "APAC"}, {0x90, "SPAC"}, {0x9C, "PUSH"}, {0x9D, "POP "}}};
-
-}  // namespace
-
-std::string_view InstructionName(int32_t word) {
-  int group = (word >> 12) & 0xF;
-  int field = (word >> 8) & 0xF;
-  switch (group) {
-    case 0x0: return "ADD ";
-    case 0x1: return "SUB ";
-    case 0x2: return "LAC ";
-    case 0x3: return field <= 1 ? "SAR " : field == 8 || field == 9 ? "LAR " : "ILGL";
-    case 0x4: return field <= 7 ? "IN  " : "OUT ";
-    case 0x5: return field == 0 ? "SACL" : field == 8 || field == 9 || field == 12 ? "SACH" : "ILGL";
-    case 0x6: return kGroup6Names[field];
-    case 0x7:
-      if (field != 0xF) return kGroup7Names[field];
-      for (const NoOperandName& entry : kNoOperandNames)
-        if (entry.low == (word & 0xFF)) return entry.name;
-      return "ILGL";
-    case 0x8:
-    case 0x9: return "MPYK";
-    case 0xF: return kBranchNames[field];
-    default: return "ILGL";
-  }
-}
+// The names come with the instruction set, so they always follow the engine's decode.
+std::string_view InstructionName(int32_t word) { return DisplayName(word); }
 
 void ShowStatus(Emulator& emu) {
   Machine& m = emu.machine;
