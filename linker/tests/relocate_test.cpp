@@ -211,54 +211,42 @@ TEST_F(LinkerPass2, AModuleInAChainReopenedKeepsItsPlace) {
                           Record("K0001P       A0002B0002", "P", 1) + LoadEndRecord("P", 2));
 }
 
-// ADJUST leaves a gap between two modules: the second one's words need a load address of their
-// own, at 8, whether they go out at once or from the image.
-TEST_F(LinkerPass2, AModuleSetApartFromTheOneBeforeGetsItsOwnLoadAddress) {
+// A word that does not follow the one before it gets a load address: behind the gap that ADJUST
+// leaves (the second module at 8, its words going out at once or from the image); back at the
+// module's own place after an absolute word (the second module lies at 0x102, its "A" 6 is 0x108,
+// not the 6 behind the absolute word at 5); and in an unnamed continuation, which lies behind the
+// whole of the module before it although that module loads one word of its three.
+TEST_F(LinkerPass2, AWordThatDoesNotFollowTheOneBeforeGetsALoadAddress) {
   struct Case {
     const char* name;
-    std::string first, second, control;
-    std::string items;
+    std::string a, b;       // the modules of a.mpo and, when given, of b.mpo
+    std::string commands;   // between TASK T and END
+    std::string items;      // of the load file's one record
   };
   const Case cases[] = {
-      {"extended", "K0001A       A0000B0001", "K0001B       A0000B0002", "",
+      {"alignment, extended", Module("A", {"K0001A       A0000B0001"}),
+       Module("B", {"K0001B       A0000B0002"}), "INCLUDE a.mpo\nADJUST 3\nINCLUDE b.mpo\n",
        "K0009T       A0000B0001A0008B0002"},
-      {"text", "00002A       A0000B0001", "00002B       A0000B0002", "PROGRAM >100\n",
+      {"alignment, text", Module("A", {"00002A       A0000B0001"}),
+       Module("B", {"00002B       A0000B0002"}),
+       "PROGRAM >100\nINCLUDE a.mpo\nADJUST 3\nINCLUDE b.mpo\n",
        "00000T       90100B000190108B0002I0100A       I0108B       "},
+      {"after an absolute word", Module("A", {"K0002A       A0000B0000B0000"}),
+       Module("B", {"K0007B       A0000B000190005B0002A0006B0003"}),
+       "PROGRAM >100\nINCLUDE a.mpo,b.mpo\n",
+       "K0000T       90100B0000B0000B000190005B000290108B0003"},
+      {"unnamed continuation",
+       Module("A", {"K0003A       A0000B0001"}) + Module("", {"K0001        A0000B0002"}), "",
+       "INCLUDE a.mpo\n", "K0004T       A0000B0001A0003B0002"},
   };
   for (const Case& c : cases) {
     ScratchFolder folder;
-    folder.Write("a.mpo", Module("A", {c.first}));
-    folder.Write("b.mpo", Module("B", {c.second}));
+    folder.Write("a.mpo", c.a);
+    if (!c.b.empty()) folder.Write("b.mpo", c.b);
     Linker ln;
-    LinkOutput out =
-        RunLink(ln, "TASK T\n" + c.control + "INCLUDE a.mpo\nADJUST 3\nINCLUDE b.mpo\nEND\n");
+    LinkOutput out = RunLink(ln, "TASK T\n" + c.commands + "END\n");
     EXPECT_EQ(out.load, Record(c.items, "T", 1) + LoadEndRecord("T", 2)) << c.name;
   }
-}
-
-// M lies at 0x102. After its absolute word at 5 the next one goes back to its own place 6, which
-// is 0x108 and not the 6 right behind the absolute word.
-TEST_F(LinkerPass2, AWordBackInTheModulesPlaceAfterAnAbsoluteOneGetsALoadAddress) {
-  ScratchFolder folder;
-  folder.Write("a.mpo", Module("A", {"K0002A       A0000B0000B0000"}));
-  folder.Write("m.mpo", Module("M", {"K0007M       A0000B000190005B0002A0006B0003"}));
-  Linker ln;
-  LinkOutput out = RunLink(ln, "TASK T\nPROGRAM >100\nINCLUDE a.mpo,m.mpo\nEND\n");
-  EXPECT_EQ(out.load,
-            Record("K0000T       90100B0000B0000B000190005B000290108B0003", "T", 1) +
-                LoadEndRecord("T", 2));
-}
-
-// An unnamed continuation has a place of its own, behind the whole of the module before it: that
-// module loads one word of its three, so the continuation's word needs its own load address.
-TEST_F(LinkerPass2, AnUnnamedContinuationGoesOutAtItsOwnPlace) {
-  ScratchFolder folder;
-  folder.Write("a.mpo", Module("A", {"K0003A       A0000B0001"}) +
-                            Module("", {"K0001        A0000B0002"}));
-  Linker ln;
-  LinkOutput out = RunLink(ln, "TASK T\nINCLUDE a.mpo\nEND\n");
-  EXPECT_EQ(out.load,
-            Record("K0004T       A0000B0001A0003B0002", "T", 1) + LoadEndRecord("T", 2));
 }
 
 TEST_F(LinkerPass2, AFatalLinkWritesNoLoadFile) {
