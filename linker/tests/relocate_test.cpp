@@ -89,6 +89,12 @@ TEST_F(LinkerPass2, ReferenceChains) {
        "BAD CHAIN FOR 0000 TO 0106.\n"},
       {"link not below", "A0000B1111B0000C000630004GAMMA ", "",
        "ILLEGAL BACK CHAIN FOR 0000 AT 0104.\n"},
+      // The word at 4 links to 8, past the module: it still gets the value, the walk stops there
+      // and the run goes on.
+      {"link out of the module", "A0000B1111B0000C000830004GAMMA ",
+       Record("00000CHAIN   90100B1111B0000B0000I0100CHAIN   ", "CHAIN", 1) +
+           LoadEndRecord("CHAIN", 2),
+       "UNSUPPORTED INTER-SEGMENT LINK FOR 0000 FROM 0104 TO 0108.\n"},
   };
   for (const Case& c : cases) {
     ScratchFolder folder;
@@ -101,7 +107,11 @@ TEST_F(LinkerPass2, ReferenceChains) {
                 std::string::npos)
           << c.name;
     } else {
+      EXPECT_EQ(out.status, kLinkCompleted) << c.name;
       EXPECT_EQ(out.load, c.load) << c.name;
+      EXPECT_NE(out.map.find(std::string(c.mapLine) + "NUMBER OF RECORDS FOR MODULE"),
+                std::string::npos)
+          << c.name;
     }
   }
 }
