@@ -34,24 +34,37 @@ TEST_F(LinkerPass2, MaskedFields) {
   struct Case {
     const char* name;
     std::string control;   // the origins
+    const char* objects;   // what INCLUDE reads
     std::string items;     // of the load file's first record, after the header
     int notValid;          // pairs of "RELOCATABLE ADDRESS IS NOT VALID" lines
     const char* truncated; // the truncation line, or empty
   };
   // %0003007F: a 7-bit address 3 in the program; #0001007F: 1 in the data, which follows the two
-  // program words when nothing is placed.
+  // program words when nothing is placed. In ext.mpo the field 5 of "!" takes X, which def.mpo
+  // defines at its start, 2 (0x102 when placed); the field 5 of "&" takes the common COM, placed
+  // at 3 behind the program or at 0x40.
   const Case cases[] = {
-      {"relocatable", "", "K0003FLD     A0000%0003#0003", 2, ""},
-      {"absolute", "PROGRAM >0\nDATA >40\n", "K0000FLD     90000B0003B0041", 0, ""},
+      {"relocatable", "", "fld.mpo", "K0003FLD     A0000%0003#0003", 2, ""},
+      {"absolute", "PROGRAM >0\nDATA >40\n", "fld.mpo", "K0000FLD     90000B0003B0041", 0, ""},
       // 0x100 + 3 passes the mask: only the low 7 bits stay, the rest of the word is kept.
-      {"truncated", "PROGRAM >100\nDATA >40\n", "K0000FLD     90100B0003B0041", 0,
+      {"truncated", "PROGRAM >100\nDATA >40\n", "fld.mpo", "K0000FLD     90100B0003B0041", 0,
        "ADDRESS SPACE TRUNCATED FOR TAG = % AT LOCATION 0100.\n"},
+      {"symbol and common, relocatable", "", "ext.mpo,def.mpo",
+       "K0007FLD     A0000!0007&0008B0000", 2, ""},
+      {"symbol and common, absolute", "PROGRAM >100\nCOMMON >40 COM\n", "ext.mpo,def.mpo",
+       "K0000FLD     90100B0007B0045B0000", 0,
+       "ADDRESS SPACE TRUNCATED FOR TAG = ! AT LOCATION 0100.\n"},
   };
   for (const Case& c : cases) {
     ScratchFolder folder;
     folder.Write("fld.mpo", Module("FLD", {"K0002FLD     M0001$DATA 0000A0000%0003007F#0001007F"}));
+    folder.Write("ext.mpo", Module("EXT", {"K0002EXT     M0004COM   000140000X     "
+                                           "A0000!00000005007F",
+                                           "&00050001007F"}));
+    folder.Write("def.mpo", Module("DEF", {"K0001DEF     50000X     A0000B0000"}));
     Linker ln;
-    LinkOutput out = RunLink(ln, "TASK FLD\n" + c.control + "INCLUDE fld.mpo\nEND\n");
+    LinkOutput out =
+        RunLink(ln, "TASK FLD\n" + c.control + "INCLUDE " + c.objects + "\nEND\n");
     EXPECT_EQ(out.load, Record(c.items, "FLD", 1) + LoadEndRecord("FLD", 2)) << c.name;
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = out.map.find("RELOCATABLE ADDRESS IS NOT VALID; \n"
