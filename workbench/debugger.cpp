@@ -38,10 +38,15 @@ void FileFailure(Desk& desk) {
   ReportFailure(desk, kFileError);
 }
 
+// Both files are plain files: a named pipe in their place would hold the open up for ever.
+bool ReadPlainFile(std::string_view name, std::string& bytes) {
+  IoError error;
+  return FileSize(name).has_value() && ReadWholeFile(name, bytes, error);
+}
+
 bool LoadMonitor(Desk& desk) {
   std::string bytes;
-  IoError error;
-  if (!ReadWholeFile(MonitorFileName(), bytes, error)) return false;
+  if (!ReadPlainFile(MonitorFileName(), bytes)) return false;
   const std::optional<std::vector<uint16_t>> words = MonitorWords(bytes);
   if (!words) return false;
   for (std::size_t i = 0; i < words->size(); ++i) PokeBoard(desk, kMonitorWord + i, (*words)[i]);
@@ -154,9 +159,8 @@ After EditQRX(Desk& desk) {
 
 After LoadQRX(Desk& desk) {
   std::string bytes;
-  IoError error;
   std::optional<RegisterImage> loaded;
-  if (ReadWholeFile(kRegisterFile, bytes, error)) loaded = RegisterFileImage(bytes);
+  if (ReadPlainFile(kRegisterFile, bytes)) loaded = RegisterFileImage(bytes);
   if (!loaded) {
     FileFailure(desk);
     return After::kLeave;

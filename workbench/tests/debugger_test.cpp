@@ -160,6 +160,27 @@ TEST_F(DebuggerTest, BadFilesAreRefusedWithTheirMessageAndChangeNothing) {
   }
 }
 
+TEST_F(DebuggerTest, APipeOrAFolderInPlaceOfAFileIsRefusedWithoutWaitingOnIt) {
+  // A named pipe with no writer would hold the open up for ever; a folder has no bytes to give.
+  ASSERT_TRUE(DebuggerScreen(desk));
+  int beeps = 0;
+  for (const bool pipe : {true, false}) {
+    for (const char* name : {"kordinwb.qrx", "kordinwb.dat"}) {
+      const std::string monitor = Built("kordinwb.dat");
+      RemoveFile(name);
+      ASSERT_EQ(pipe ? mkfifo(name, 0600) : mkdir(name, 0700), 0) << name;
+      PokeBoard(desk, 0xF90, 0x0F0F);
+      const bool opened = std::string_view(name) == "kordinwb.qrx" ? LoadQRX(desk) == After::kStay : DebuggerScreen(desk);
+      EXPECT_FALSE(opened) << name;
+      EXPECT_EQ(PeekBoard(desk, 0xF90), 0x0F0F) << name;
+      EXPECT_EQ(Row(21, 2, 25), " Error name or type file") << name;
+      EXPECT_EQ(desk.beeps, ++beeps) << name;
+      ASSERT_EQ(pipe ? unlink(name) : rmdir(name), 0) << name;
+      folder.Write("kordinwb.dat", monitor);
+    }
+  }
+}
+
 // What the simulator shows for the same program, run to the same address.
 struct SimulatorView {
   std::map<std::string, std::string> hex;  // register name to its HEX column
