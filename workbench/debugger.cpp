@@ -4,12 +4,10 @@
 // the next run.
 #include "workbench/debugger.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <filesystem>
 #include <string_view>
 
+#include "platform/data_files.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "workbench/board_interface.h"
@@ -46,7 +44,7 @@ bool ReadPlainFile(std::string_view name, std::string& bytes) {
 
 bool LoadMonitor(Desk& desk) {
   std::string bytes;
-  if (!ReadPlainFile(MonitorFileName(), bytes)) return false;
+  if (!ReadPlainFile(MonitorFileName(desk), bytes)) return false;
   const std::optional<std::vector<uint16_t>> words = MonitorWords(bytes);
   if (!words) return false;
   for (std::size_t i = 0; i < words->size(); ++i) PokeBoard(desk, kMonitorWord + i, (*words)[i]);
@@ -78,15 +76,9 @@ uint16_t AtLeastTwo(uint16_t address) { return address < kLowestStart ? kLowestS
 
 }  // namespace
 
-std::string MonitorFileName() {
+std::string MonitorFileName(const Desk& desk) {
   if (FileExists(kMonitorFile)) return std::string(kMonitorFile);
-  std::error_code failed;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
-  if (!failed) {
-    const std::filesystem::path installed = program.parent_path().parent_path() / "share/quarn" / kMonitorFile;
-    if (access(installed.c_str(), R_OK) == 0) return installed.string();
-  }
-  return std::string(kMonitorFile);  // opening it then fails and says so
+  return KitDataFile(kMonitorFile, desk.tools.programDirectory);
 }
 
 void ReadImage(Desk& desk, RegisterImage& image) {

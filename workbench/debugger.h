@@ -29,8 +29,8 @@ After ZeroQRX(Desk& desk);
 void WriteBack(Desk& desk, const RegisterImage& image);
 void ReadImage(Desk& desk, RegisterImage& image);
 
-// Where the monitor file is taken from: the current directory, else the data folder of the kit
-// quarndsk was installed with.
-std::string MonitorFileName();
+// Where the monitor file is taken from: the current directory, else the kit's data files beside
+// the workbench or in its installation.
+std::string MonitorFileName(const Desk& desk);
 
 }  // namespace quarn

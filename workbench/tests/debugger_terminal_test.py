@@ -64,7 +64,10 @@ class DebuggerTerminalTest(unittest.TestCase):
         self.assertRegex(desk.lines()[20], r"^║ Time :  \d\.\dE[+-]\d{4} mksec   ║")
 
     def test_without_the_monitor_file_the_debugger_does_not_open(self):
-        desk = self.start()
+        # A workbench with no monitor beside it or installed with it, and none in its folder.
+        alone = os.path.join(self.scratch(), "quarndsk")
+        shutil.copy(harness.QUARNDSK, alone)
+        desk = self.start(wrapper=[alone])
         desk.send(TO_DEBUG)
         expected = harness.with_menu(harness.home_screen(0), harness.MEMORY_ITEMS, 1)
         put(expected, 2, 21, " Error name or type file")

@@ -37,6 +37,8 @@ std::string Built(const std::string& name) {
 class DebuggerTest : public testing::DeskTest {
  protected:
   DebuggerTest() {
+    // Away from the build tree, where a monitor stands beside the test program.
+    desk.tools.programDirectory = folder.path() + "/bin";
     folder.Write("kordinwb.dat", Built("kordinwb.dat"));
     InstallBoardInterrupt(desk);
     BoardStop(desk);
@@ -181,6 +183,21 @@ TEST_F(DebuggerTest, APipeOrAFolderInPlaceOfAFileIsRefusedWithoutWaitingOnIt) {
   }
 }
 
+TEST_F(DebuggerTest, TheMonitorIsFoundHereBesideTheWorkbenchOrInstalled) {
+  // Each stand-in monitor is one word, so the word at the entry tells which file was loaded.
+  RemoveFile("kordinwb.dat");
+  folder.Write("bin/quarndsk", "");
+  folder.Write("share/quarn/kordinwb.dat", std::string("\x01\x00", 2));
+  ASSERT_TRUE(DebuggerScreen(desk));
+  EXPECT_EQ(PeekBoard(desk, 0xF90), 0x0001);
+  folder.Write("bin/kordinwb.dat", std::string("\x02\x00", 2));
+  ASSERT_TRUE(DebuggerScreen(desk));
+  EXPECT_EQ(PeekBoard(desk, 0xF90), 0x0002);
+  folder.Write("kordinwb.dat", std::string("\x03\x00", 2));
+  ASSERT_TRUE(DebuggerScreen(desk));
+  EXPECT_EQ(PeekBoard(desk, 0xF90), 0x0003);
+}
+
 // What the simulator shows for the same program, run to the same address.
 struct SimulatorView {
   std::map<std::string, std::string> hex;  // register name to its HEX column
@@ -316,7 +333,6 @@ TEST_F(DebuggerTest, ListingOpensTheWorkFilesListingInTheEditor) {
   // A stand-in editor that writes its name and arguments, "|" after each, into "record".
   folder.Write("bin/quarnedt", "#!/bin/sh\nprintf '%s|' \"$(basename \"$0\")\" \"$@\" >> record\necho >> record\n");
   chmod("bin/quarnedt", 0755);
-  desk.tools.programDirectory = folder.path() + "/bin";
   desk.tools.pathList = "";
   EXPECT_EQ(DebugListing(desk), After::kStay);  // no work file: nothing happens
   EXPECT_FALSE(folder.Exists("record"));
