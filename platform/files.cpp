@@ -254,10 +254,12 @@ bool IsStreamTarget(const struct stat& status) {
          S_ISSOCK(status.st_mode);
 }
 
+// A FIFO that nobody reads would hold a plain open up for ever; opened without waiting it fails at
+// once instead, and the writes that follow wait as usual.
 bool OpenInPlace(OutputFile& file, IoError& error) {
   file.scratch.clear();
-  int fd = open(file.target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd >= 0) file.stream = fdopen(fd, "wb");
+  int fd = open(file.target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) file.stream = fdopen(fd, "wb");
   if (file.stream == nullptr) {
     error = SystemError(file.name);
     if (fd >= 0) close(fd);

@@ -136,6 +136,16 @@ TEST_F(FilesTest, DevicesAndFifosAreWrittenInPlace) {
   EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 2"), 0);  // no scratch file beside them
 }
 
+TEST_F(FilesTest, AFifoNobodyReadsIsAWriteFailureNotAWait) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  IoError error;
+  EXPECT_FALSE(WriteWholeFile("pipe", "words", error));
+  EXPECT_EQ(IoErrorText(error), "pipe: No such device or address");
+  struct stat status;
+  ASSERT_EQ(lstat("pipe", &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
 TEST_F(FilesTest, AFullDeviceIsAWriteFailure) {
   IoError error;
   EXPECT_FALSE(WriteWholeFile("/dev/full", "x", error));

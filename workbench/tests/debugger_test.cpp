@@ -163,21 +163,30 @@ TEST_F(DebuggerTest, BadFilesAreRefusedWithTheirMessageAndChangeNothing) {
 }
 
 TEST_F(DebuggerTest, APipeOrAFolderInPlaceOfAFileIsRefusedWithoutWaitingOnIt) {
-  // A named pipe with no writer would hold the open up for ever; a folder has no bytes to give.
+  // A named pipe that nobody writes, or reads, would hold the open up for ever; a folder has no
+  // bytes to give or take.
   ASSERT_TRUE(DebuggerScreen(desk));
+  const std::string monitor = Built("kordinwb.dat");
+  struct Case {
+    const char* file;
+    bool (*goesOn)(Desk&);
+  };
+  const Case cases[] = {{"kordinwb.qrx", [](Desk& d) { return LoadQRX(d) == After::kStay; }},
+                        {"kordinwb.qrx", [](Desk& d) { return SaveQRX(d) == After::kStay; }},
+                        {"kordinwb.dat", DebuggerScreen}};
   int beeps = 0;
   for (const bool pipe : {true, false}) {
-    for (const char* name : {"kordinwb.qrx", "kordinwb.dat"}) {
-      const std::string monitor = Built("kordinwb.dat");
-      RemoveFile(name);
-      ASSERT_EQ(pipe ? mkfifo(name, 0600) : mkdir(name, 0700), 0) << name;
+    for (const Case& c : cases) {
+      RemoveFile(c.file);
+      ASSERT_EQ(pipe ? mkfifo(c.file, 0600) : mkdir(c.file, 0700), 0) << c.file;
+      PokeBoard(desk, 0xF00, 0x0F0F);
       PokeBoard(desk, 0xF90, 0x0F0F);
-      const bool opened = std::string_view(name) == "kordinwb.qrx" ? LoadQRX(desk) == After::kStay : DebuggerScreen(desk);
-      EXPECT_FALSE(opened) << name;
-      EXPECT_EQ(PeekBoard(desk, 0xF90), 0x0F0F) << name;
-      EXPECT_EQ(Row(21, 2, 25), " Error name or type file") << name;
-      EXPECT_EQ(desk.beeps, ++beeps) << name;
-      ASSERT_EQ(pipe ? unlink(name) : rmdir(name), 0) << name;
+      EXPECT_FALSE(c.goesOn(desk)) << c.file;
+      EXPECT_EQ(PeekBoard(desk, 0xF00), 0x0F0F) << c.file << ": nothing is written back";
+      EXPECT_EQ(PeekBoard(desk, 0xF90), 0x0F0F) << c.file << ": no monitor is loaded";
+      EXPECT_EQ(Row(21, 2, 25), " Error name or type file") << c.file;
+      EXPECT_EQ(desk.beeps, ++beeps) << c.file;
+      ASSERT_EQ(pipe ? unlink(c.file) : rmdir(c.file), 0) << c.file;
       folder.Write("kordinwb.dat", monitor);
     }
   }
