@@ -101,5 +101,39 @@ TEST(CorePrograms, RunAgainAfterReset) {
   EXPECT_EQ(m.control.intm, 1);
 }
 
+// A word that has run once is run as it now stands, whether TBLW rewrote it during a run or a command
+// between runs. The first run starts one word early, so that the word at 3 runs after another.
+TEST(CorePrograms, RewrittenWordsRunAsTheyNowStand) {
+  Machine m = MachineWith({
+      0x7E03,          // 00 LACK 3
+      0x7D10,          // 01 TBLW >10        program word 3 = data word >10
+      0x7F80,          // 02 NOP
+      0x7E01,          // 03 LACK 1          rewritten
+      0x5011,          // 04 SACL >11
+      0xF900, 0x0005,  // 05 B    *
+  });
+  m.data[0x10] = 0x7E07;  // LACK 7
+  m.regs.pc = 2;
+  EXPECT_EQ(quarn::Run(m), kStopBranchToSelf);
+  EXPECT_EQ(m.data[0x11], 1);
+
+  m.regs.pc = 0;
+  EXPECT_EQ(quarn::Run(m), kStopBranchToSelf);
+  EXPECT_EQ(m.program[3], 0x7E07);
+  EXPECT_EQ(m.data[0x11], 7) << "TBLW rewrote the word";
+
+  m.program[3] = 0x7E05;  // LACK 5, as a memory command writes it
+  m.regs.pc = 2;
+  EXPECT_EQ(quarn::Run(m), kStopBranchToSelf);
+  EXPECT_EQ(m.data[0x11], 5) << "the command rewrote the word";
+
+  m.program[6] = 0x0004;  // the branch now goes back to the SACL; the key ends the loop
+  m.regs.pc = 2;
+  int polls = 0;
+  const KeyHook secondPoll{[](void* context) { return ++*static_cast<int*>(context) == 2; }, &polls};
+  EXPECT_EQ(quarn::Run(m, secondPoll), kStopKeyPressed);
+  EXPECT_EQ(m.control.instructionAddress, 5) << "the branch's new target was taken";
+}
+
 }  // namespace
 }  // namespace quarn
