@@ -13,8 +13,6 @@ namespace quarn {
 
 namespace {
 
-constexpr int32_t kClockLimit = 0x7FFFFFFE;
-
 // A multiply's product is meant for the very next instruction, so a step count never separates them.
 bool IsMultiply(int32_t opcode) {
   const Operation operation = DecodeOperation(opcode);

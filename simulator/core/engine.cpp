@@ -24,6 +24,7 @@
 #include "simulator/core/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -36,8 +37,6 @@
 namespace quarn {
 
 namespace {
-
-constexpr int32_t kClockLimit = 0x7FFFFFFE;
 
 // What the fast cycle keeps in registers. Between two instructions `here` is the address of the one
 // about to run and `before` that of the one before it; `nextArp` is the ARP an indirect operand chose.
@@ -57,7 +56,7 @@ struct Hand {
 // From the record after a plain cycle: that instruction is the one before the next.
 Hand Take(const Machine& m) {
   return {m.regs.pc, m.control.instructionAddress, m.regs.acc, m.control.clk, m.regs.arp, m.regs.arp,
-          (m.regs.dp & 1) * 128, false};
+          PageBase(m), false};
 }
 
 // Gives the locals back to the record after the instruction at `here` ran fast; `pc` is where the
@@ -242,7 +241,7 @@ static_assert((kTraceSlots & (kTraceSlots - 1)) == 0, "the next slot wraps by a 
 template <bool kWatched>
 int32_t Cycle(Machine& m, const KeyHook& key) {
   // In the order of Handler.
-  static void* const kHandlers[kHandlerCount] = {
+  static void* const kHandlers[] = {
       &&Decode, &&Plain,
       &&ADD, &&ADD_I, &&SUB, &&SUB_I, &&LAC, &&LAC_I, &&ADDH, &&ADDH_I, &&ADDS, &&ADDS_I,
       &&SUBH, &&SUBH_I, &&SUBS, &&SUBS_I, &&ZALH, &&ZALH_I, &&ZALS, &&ZALS_I, &&LT, &&LT_I,
@@ -252,6 +251,7 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
       &&LACK, &&LARK, &&LDPK, &&MPYK, &&ZAC, &&PAC, &&APAC, &&SPAC, &&ABS, &&NOP,
       &&DINT, &&EINT, &&ROVM, &&SOVM,
       &&B, &&BANZ, &&BNZ, &&BZ, &&BGZ, &&BGEZ, &&BLZ, &&BLEZ, &&BIOZ};
+  static_assert(std::size(kHandlers) == kHandlerCount, "a handler for every Handler");
 
   // The key is tested at the start where this countdown of starts runs out, as the plain cycle
   // counts it. The fast handlers count down `untilEvent` alone and settle with it only when it runs

@@ -26,6 +26,7 @@ inline constexpr int kStackLevels = 4;
 inline constexpr int kBreakpointLimit = 20;
 inline constexpr int kTraceSlots = 256;
 inline constexpr int kInterruptVector = 2;
+inline constexpr int32_t kClockLimit = 0x7FFFFFFE;  // CLK restarts from 0 before an instruction at this
 
 inline constexpr int32_t kMicroprocessorMode = 0;
 inline constexpr int32_t kMicrocomputerMode = 1;

@@ -8,8 +8,6 @@ namespace quarn::reference {
 
 namespace {
 
-constexpr int32_t kClockLimit = 0x7FFFFFFE;
-
 // An instruction either goes through to its end of instruction or returns early with a stop code.
 enum class Outcome { kCompleted, kReturned };
 
@@ -602,7 +600,7 @@ int32_t Run(Machine& m, const KeyHook& key) {
       }
     }
     // 3. and 4.
-    if (m.control.clk >= kClockLimit) m.control.clk = 0;
+    if (m.control.clk >= 0x7FFFFFFE) m.control.clk = 0;
     if (m.regs.pc < 0 || m.regs.pc > 4095) {
       m.control.stopCode = 10496;
       return 10496;
