@@ -2,6 +2,9 @@
 // zeros. The Put forms write into a caller's buffer and allocate nothing, for the per-line paths.
 #pragma once
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -48,6 +51,21 @@ inline int HexDigitValue(char c) {
 inline void AppendRightAligned(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
   out += text;
+}
+
+// A real number as the workbench's panels and timings write it: a blank or "-", one digit, a full
+// stop, `decimals` digits, "E", the exponent's sign and four exponent digits; 0 is " 0.000E+0000"
+// for three decimals.
+inline std::string ExponentText(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*E", decimals, std::fabs(value));
+  // text is d.dddE+xx: the mantissa up to "E", then the exponent with its sign
+  const std::string mantissa = text;
+  const std::size_t e = mantissa.find('E');
+  const int exponent = std::atoi(mantissa.c_str() + e + 1);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return (value < 0 ? "-" : " ") + mantissa.substr(0, e) + tail;
 }
 
 }  // namespace quarn

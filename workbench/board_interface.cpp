@@ -3,11 +3,9 @@
 // board interrupt is let in after each slice.
 #include "workbench/board_interface.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "board/card.h"
 #include "platform/keys.h"
+#include "platform/number_text.h"
 #include "workbench/frame.h"
 #include "workbench/memory_view.h"
 
@@ -63,18 +61,7 @@ void BoardStart(Desk& desk) {
   outb(desk.bus, RRESET, 0);
 }
 
-std::string TimeText(uint16_t ticks) {
-  const double microseconds = ticks / kTicksPerMicrosecond;
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%.1E", microseconds);  // d.dE+xx
-  std::string text = digits;
-  const size_t exponent = text.find('E');
-  const std::string mantissa = text.substr(0, exponent);
-  const char sign = text[exponent + 1];
-  const int power = static_cast<int>(std::strtol(text.c_str() + exponent + 2, nullptr, 10));
-  std::snprintf(digits, sizeof digits, "%04d", power);
-  return (mantissa[0] == '-' ? "" : " ") + mantissa + "E" + sign + digits;
-}
+std::string TimeText(uint16_t ticks) { return ExponentText(ticks / kTicksPerMicrosecond, 1); }
 
 uint16_t TimedRun(Desk& desk) {
   outb(desk.bus, kTimerControlPort, 0xB4);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/number_text.h"
 
@@ -134,18 +133,6 @@ constexpr std::array<PlotBinding, 16> kPlotKeys = {{
 constexpr int kEscape = 27;
 
 }  // namespace
-
-std::string ExponentText(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*E", decimals, std::fabs(value));
-  // text is d.dddE+xx: the mantissa up to "E", then the exponent with its sign
-  std::string mantissa = text;
-  const std::size_t e = mantissa.find('E');
-  const int exponent = std::atoi(mantissa.c_str() + e + 1);
-  char tail[16];
-  std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return (value < 0 ? "-" : " ") + mantissa.substr(0, e) + tail;
-}
 
 void StartPlot(PlotState& plot, FrameBuffer& fb) {
   plot.yc = MaxY(fb) > 400 ? 200 : 150;

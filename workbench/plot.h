@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "platform/graphics.h"
 
@@ -53,9 +52,5 @@ struct PlotKeys {
 
 // Starts the plot and acts on keys until Esc.
 void RunPlot(PlotState& plot, FrameBuffer& fb, const PlotKeys& keys);
-
-// A real number as the panel writes it: a blank or "-", one digit, a full stop, `decimals` digits,
-// "E", the exponent's sign and four exponent digits; 0 is " 0.000E+0000" for three decimals.
-std::string ExponentText(double value, int decimals);
 
 }  // namespace quarn

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace quarn {
 namespace {
 
@@ -30,6 +32,22 @@ TEST(NumberText, FixedWidthFields) {
   EXPECT_EQ(HexDigitValue('F'), 15);
   EXPECT_EQ(HexDigitValue('f'), -1);
   EXPECT_EQ(HexDigitValue('G'), -1);
+}
+
+TEST(ExponentTextTest, FourAndTwoSignificantDigits) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  for (const Case& c : std::initializer_list<Case>{{0.0, 3, " 0.000E+0000"},
+                                                    {0.01, 3, " 1.000E-0002"},
+                                                    {-0.005, 3, "-5.000E-0003"},
+                                                    {1.0, 3, " 1.000E+0000"},
+                                                    {-1234.0, 3, "-1.234E+0003"},
+                                                    {1190 / 1.19, 1, " 1.0E+0003"},
+                                                    {99.96, 1, " 1.0E+0002"}})
+    EXPECT_EQ(ExponentText(c.value, c.decimals), c.text) << c.value;
 }
 
 }  // namespace

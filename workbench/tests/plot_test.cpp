@@ -218,22 +218,6 @@ TEST_F(PlotTest, EscLeavesAndRunPlotStopsThere) {
   EXPECT_EQ(plot_.y, 199);
 }
 
-TEST(ExponentTextTest, FourAndTwoSignificantDigits) {
-  struct Case {
-    double value;
-    int decimals;
-    const char* text;
-  };
-  for (const Case& c : std::initializer_list<Case>{{0.0, 3, " 0.000E+0000"},
-                                                    {0.01, 3, " 1.000E-0002"},
-                                                    {-0.005, 3, "-5.000E-0003"},
-                                                    {1.0, 3, " 1.000E+0000"},
-                                                    {-1234.0, 3, "-1.234E+0003"},
-                                                    {1190 / 1.19, 1, " 1.0E+0003"},
-                                                    {99.96, 1, " 1.0E+0002"}})
-    EXPECT_EQ(ExponentText(c.value, c.decimals), c.text) << c.value;
-}
-
 TEST(PlotPngTest, TheFirstPageOfAnImageBecomesAPicture) {
   testing::ScratchFolder folder;
   std::string image;
