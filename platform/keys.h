@@ -25,6 +25,18 @@ inline constexpr int kKeyDel = 83;
 inline constexpr int kEndOfInput = -1;  // the script ran out or the terminal went away
 inline constexpr int kScriptPause = -3;  // in a script: one look for a waiting key finds none
 
+// Where an arrow key moves the cursor of a grid of `perRow` cells a row, before the grid's own
+// rules for its edges; any other key leaves it.
+inline int GridStep(int cursor, int key, int perRow) {
+  switch (key) {
+    case kKeyDown: return cursor + perRow;
+    case kKeyUp: return cursor - perRow;
+    case kKeyRight: return cursor + 1;
+    case kKeyLeft: return cursor - 1;
+    default: return cursor;
+  }
+}
+
 struct Terminal;
 
 struct Keys {

@@ -2,6 +2,7 @@
 
 #include "platform/data_files.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "workbench/desk.h"
 #include "workbench/frame.h"
 #include "workbench/help_topics.h"
@@ -33,13 +34,7 @@ void DrawGrid(Desk& desk, int cursor) {
 
 // The cell the key moves to; the grid wraps from its last cell to its first and back.
 int MoveCursor(int cursor, int key) {
-  switch (key) {
-    case 80: cursor += kHelpKeywordsPerRow; break;
-    case 72: cursor -= kHelpKeywordsPerRow; break;
-    case 77: cursor += 1; break;
-    case 75: cursor -= 1; break;
-    default: break;
-  }
+  cursor = GridStep(cursor, key, kHelpKeywordsPerRow);
   if (cursor < 0) cursor = kHelpKeywordCount - 1;
   if (cursor >= kHelpKeywordCount) cursor = 0;
   return cursor;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/keys.h"
+
 namespace quarn {
 
 namespace {
@@ -61,13 +63,7 @@ std::string CellText(const RegisterImage& image, int position) {
 }
 
 int MoveEditCursor(int cursor, int key) {
-  switch (key) {
-    case 80: cursor += kGridColumns; break;
-    case 72: cursor -= kGridColumns; break;
-    case 77: cursor += 1; break;
-    case 75: cursor -= 1; break;
-    default: break;
-  }
+  cursor = GridStep(cursor, key, kGridColumns);
   if (LabelAt(cursor)) ++cursor;
   if (cursor < 0) cursor = kImagePositions - 1;
   if (cursor > kImagePositions - 1) cursor = 0;
