@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,44 @@ bool IsSafeName(std::string_view name) {
   return true;
 }
 
+// Every input makes and removes a handful of files. On a disk file system that is journal traffic,
+// and a file replaced by truncation or rename is flushed to disk on close; in memory it is neither,
+// so the folder goes on the memory file system when there is one.
+std::string ScratchParent() {
+  struct stat status;
+  if (stat("/dev/shm", &status) == 0 && S_ISDIR(status.st_mode) && access("/dev/shm", W_OK | X_OK) == 0)
+    return "/dev/shm";
+  const char* temporary = std::getenv("TMPDIR");
+  return temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+}
+
+// The folder of this process; a memory file system must not keep it after the fuzzer ends.
+std::string& ScratchFolder() {
+  static std::string folder;
+  return folder;
+}
+
+void RemoveScratchFolder() {
+  const std::string& folder = ScratchFolder();
+  if (folder.empty()) return;
+  RemoveContents(folder);
+  rmdir(folder.c_str());
+}
+
+}  // namespace
+
+void EnterEmptyFolder(const char* target) {
+  std::string& folder = ScratchFolder();
+  if (folder.empty()) {
+    std::string pattern = ScratchParent() + "/" + target + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    folder = pattern;
+    std::atexit(RemoveScratchFolder);
+  }
+  if (chdir(folder.c_str()) != 0) return;
+  RemoveContents(folder);
+}
+
 void WriteFile(const std::string& name, std::string_view contents) {
   for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
     mkdir(name.substr(0, slash).c_str(), 0700);
@@ -62,19 +101,6 @@ void WriteFile(const std::string& name, std::string_view contents) {
     std::fwrite(contents.data(), 1, contents.size(), file);
     std::fclose(file);
   }
-}
-
-}  // namespace
-
-void EnterEmptyFolder(const char* target) {
-  static std::string folder;
-  if (folder.empty()) {
-    std::string pattern = std::string("/tmp/") + target + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    folder = pattern;
-  }
-  if (chdir(folder.c_str()) != 0) return;
-  RemoveContents(folder);
 }
 
 std::string LayOutFiles(const std::uint8_t* data, std::size_t size) {

@@ -7,11 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quarn::fuzzing {
 
 // Enters the target's scratch folder (made on the first call) and empties it.
 void EnterEmptyFolder(const char* target);
+
+// Writes one file of the input into the current folder, making the folders its name holds.
+void WriteFile(const std::string& name, std::string_view contents);
 
 // Writes the further files of the input into the current folder and returns the main file's bytes.
 std::string LayOutFiles(const std::uint8_t* data, std::size_t size);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "simulator/breakpoints.h"
 #include "simulator/core/machine.h"
@@ -156,13 +157,16 @@ bool ChooseMode(Emulator& emu) {
 
 std::span<const Command> CommandTable() { return kCommands; }
 
+// Both sides count as padded with blanks to the six columns, without building the padded copies:
+// every line of a command file comes through here.
 const Command* FindCommand(std::string_view line) {
-  std::string command(line.substr(0, kCommandColumns));
-  command.resize(kCommandColumns, ' ');
+  const std::string_view command = line.substr(0, kCommandColumns);
   for (const Command& entry : kCommands) {
-    std::string keyword(entry.keyword);
-    keyword.resize(kCommandColumns, ' ');
-    if (keyword == command) return &entry;
+    std::string_view longer = entry.keyword.substr(0, kCommandColumns);
+    std::string_view shorter = command;
+    if (longer.size() < shorter.size()) std::swap(longer, shorter);
+    if (longer.starts_with(shorter) && longer.find_first_not_of(' ', shorter.size()) == std::string_view::npos)
+      return &entry;
   }
   return nullptr;
 }

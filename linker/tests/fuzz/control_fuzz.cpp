@@ -5,24 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include "linker/link.h"
-
-namespace {
-
-// Paths in the input stay inside a scratch folder of our own.
-void EnterScratchFolder() {
-  static bool entered = false;
-  if (entered) return;
-  char pattern[] = "/tmp/quarnbnd-fuzz-XXXXXX";
-  if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) entered = true;
-}
-
-}  // namespace
+#include "platform/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  EnterScratchFolder();
+  // Paths in the input stay inside a folder of our own, emptied for every input.
+  quarn::fuzzing::EnterEmptyFolder("quarnbnd-control-fuzz");
   std::string control(reinterpret_cast<const char*>(data), size);
   for (char& c : control)
     if (c == '/') c = '_';

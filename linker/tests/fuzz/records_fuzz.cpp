@@ -1,15 +1,14 @@
 // Any bytes as an object file, read three ways: included, as a sequential library, and inline in
 // the control file; a module that links goes on through pass 2, placed at absolute origins and not,
 // in the text and the compressed form. Damaged records must end in the linker's messages, never in
-// a crash.
+// a crash. The input may carry further files ("@@ NAME" lines): members of the directory library
+// "lib/" that its references call in. Every input starts in an empty folder.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "linker/link.h"
+#include "platform/fuzz_files.h"
 
 namespace {
 
@@ -17,13 +16,6 @@ namespace {
 constexpr const char* kInlineHeader =
     "K0001REFS    40000ALPHA 40000BETA  40000GAMMA A0000E000000007F306F      REFS   1\n"
     ":      REFS                                                             REFS   2\n";
-
-void EnterScratchFolder() {
-  static bool entered = false;
-  if (entered) return;
-  char pattern[] = "/tmp/quarnbnd-fuzz-XXXXXX";
-  if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) entered = true;
-}
 
 void LinkOnce(const std::string& control) {
   std::FILE* map = std::fopen("/dev/null", "w");
@@ -37,13 +29,10 @@ void LinkOnce(const std::string& control) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  EnterScratchFolder();
-  std::string records(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out("in.mpo", std::ios::binary | std::ios::trunc);
-    out << records;
-  }
-  LinkOnce("LIBRARY lib_\nTASK T\nINCLUDE in.mpo\nEND\n");
+  quarn::fuzzing::EnterEmptyFolder("quarnbnd-records-fuzz");
+  std::string records = quarn::fuzzing::LayOutFiles(data, size);
+  quarn::fuzzing::WriteFile("in.mpo", records);
+  LinkOnce("LIBRARY lib/\nTASK T\nINCLUDE in.mpo\nEND\n");
   LinkOnce("FORMAT COMPRESSED\nTASK T\nPROGRAM >100\nDATA >400\nCOMMON >20\nINCLUDE in.mpo\nEND\n");
   LinkOnce("TASK T\nINCLUDE\n" + std::string(kInlineHeader) + "/*\nFIND in.mpo\nEND\n");
   // Inline records end at a line starting "/*"; the rest of the input then reads as commands,

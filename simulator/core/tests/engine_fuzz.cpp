@@ -11,6 +11,11 @@ namespace {
 
 using namespace quarn;
 
+// Enough for a loop of the program to go round many times and for the timed interrupt to come
+// due; the stops that need an answer are rarely more than a few per input.
+constexpr int32_t kInstructionBudget = 2048;
+constexpr int kCalls = 8;
+
 struct Reader {
   const uint8_t* data;
   std::size_t size;
@@ -67,11 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (int address = 0; in.at < size; address = (address + 1) % kProgramWords) {
     m.program[address] = static_cast<int16_t>(in.Word16());
   }
-  // Each call runs a bounded number of instructions; the stops are answered as the simulator
-  // would answer them, or by moving PC somewhere that can be executed.
-  for (int call = 0; call < 64; ++call) {
-    m.breaks.stepCount = 1000;
-    switch (Run(m)) {
+  // The input's instructions are one budget that the calls share, each call taking what is left as
+  // its step count, so a stop early in a call leaves the rest for the next. The stops are answered
+  // as the simulator would answer them, or by moving PC somewhere that can be executed. Every call
+  // indexes the breakpoints afresh, which costs far more than a short run, so the calls are few too.
+  int32_t budget = kInstructionBudget;
+  for (int call = 0; call < kCalls && budget > 0; ++call) {
+    m.breaks.stepCount = budget;
+    const int32_t stop = Run(m);
+    // A step count left at 0 is no limit at all: the budget is spent.
+    budget = m.breaks.stepCount;
+    switch (stop) {
       case kStopInputPending: m.regs.portValue = call * 0x1111; break;
       case kStopTimedInterrupt:
         m.control.intf = 1;
