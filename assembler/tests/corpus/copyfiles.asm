@@ -1,7 +1,7 @@
  IDT NEST
  COPY inc.asm
  COPY lib/second.asm
- MLIB 'mac/'
+ MLIB 'mac/M'
  ADDTWO
  END
 @@ inc.asm
@@ -13,7 +13,7 @@
  COPY inc.asm
 @@ lib/second.asm
 L1 B L1
-@@ mac/ADDTWO
+@@ mac/MADDTWO
 $MACRO ADDTWO
  ADD 2
 $END
