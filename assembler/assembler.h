@@ -226,6 +226,10 @@ struct MacroState {
   int depth = 0;
   std::uint16_t callingLine = 0;     // the source line of the outermost call under way
   long linesRead = 0;                // stored lines the module's expansions have read this pass
+  // A module holds at most 65536 words; a macro that calls itself more than once per level can
+  // still multiply its lines without end long before any depth bound. A field, not a constant, so
+  // that a fuzzer can stop such a source sooner.
+  long mostLinesRead = 2000000;
   std::size_t longTextBytes = 0;     // held by the texts of the expansions under way
   std::size_t symbolStringBytes = 0; // given to symbols by this module's macros
   std::uint8_t parameterAttributes = 0, symbolAttributes = 0;  // the current attribute sets

@@ -10,9 +10,6 @@ namespace quarn {
 namespace {
 
 constexpr long kDeepestExpansion = 1000;
-// A module holds at most 65536 words; a macro that calls itself more than once per level can
-// still multiply its lines without end long before any depth bound.
-constexpr long kMostLinesRead = 2000000;
 constexpr int kDeepestIf = 44;
 constexpr char kKeywordMark = '^';
 
@@ -303,8 +300,8 @@ void ExpandMacro(Assembler& as, int macro) {
     // have redefined this very macro.
     const Macro& entry = macros.macros[macro];
     Reach(area, reach, entry.variableCount);
-    if (++macros.linesRead > kMostLinesRead) {
-      Halt(as, "MACRO EXPANSIONS READ MORE THAN %ld LINES - PROGRAM HALTED", kMostLinesRead);
+    if (++macros.linesRead > macros.mostLinesRead) {
+      Halt(as, "MACRO EXPANSIONS READ MORE THAN %ld LINES - PROGRAM HALTED", macros.mostLinesRead);
       break;
     }
     if (line >= entry.lineCount) {

@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(file);
   }
   quarn::Assembler as;
+  // Every expansion line a source reads is one more pass through the scanner and the encoder, and a
+  // macro that doubles itself reaches the program's bound only after seconds here; a tenth of a
+  // percent of it still leaves room for any expansion a reasonable source makes.
+  as.macros.mostLinesRead = 2000;
   as.console.in = std::fopen("/dev/null", "r");
   as.console.out = std::fopen("/dev/null", "w");
   quarn::RunAssembler(as, "FUZZ,FUZZ,FUZZ");
