@@ -25,7 +25,6 @@ inline constexpr uint16_t kBreakpointWord = 0xF92;  // its breakpoint entry
 inline constexpr uint16_t kStartAddressWord = 0xF95;
 inline constexpr uint16_t kStatusShownBits = 0x1EFC;  // bits 2-7 and 9-12, always 1 as stored
 inline constexpr int kStatusPosition = 141;
-inline constexpr int kProductHighPosition = 145;
 inline constexpr int kRegisterFileBytes = 2 * kImagePositions;
 
 using RegisterImage = std::array<uint16_t, kImagePositions>;  // D0
