@@ -21,7 +21,6 @@ namespace quarn {
   m.control.stopCode = code;
   m.access.stopFlag = 1;
   m.working.pendingStop = code;
-  m.working.attention = 1;
 }
 
 inline int BreakpointsInUse(const Machine& m) {

@@ -9,11 +9,7 @@
 
 namespace quarn {
 
-// Error conditions are raised through here so that the end of instruction knows to look at them.
-inline void RaiseError(Machine& m, int32_t condition) {
-  m.breaks.errorFlags |= condition;
-  m.working.attention = 1;
-}
+inline void RaiseError(Machine& m, int32_t condition) { m.breaks.errorFlags |= condition; }
 
 // Two's complement wrap-around, as the processor's own 32-bit registers behave.
 inline int32_t Wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }

@@ -65,12 +65,7 @@ using instructions::SubcWaits;
   m.control.intm = 1;
 }
 
-// A transfer of control to the instruction's own address stops the run at its end; the short end of
-// instruction learns of it through the attention flag, so that it need not compare every PC.
-[[gnu::always_inline]] inline void TransferTo(Machine& m, int32_t target) {
-  m.working.nextPc = target;
-  if (target == m.control.instructionAddress) m.working.attention = 1;
-}
+[[gnu::always_inline]] inline void TransferTo(Machine& m, int32_t target) { m.working.nextPc = target; }
 
 // Step 3 of every two-word branch once it is taken: the target is the second word. A branch in the
 // last word of program memory has no second word, and then nothing of it happens.
@@ -80,10 +75,7 @@ using instructions::SubcWaits;
     m.control.stopCode = kStopProgramAbove4095;
     return false;
   }
-  if (const int32_t code = CheckFetch(m, second, m.control.instructionAddress)) {
-    m.working.pendingStop = code;
-    m.working.attention = 1;
-  }
+  if (const int32_t code = CheckFetch(m, second, m.control.instructionAddress)) m.working.pendingStop = code;
   TransferTo(m, m.program[second]);
   return true;
 }

@@ -141,10 +141,7 @@ bool EndOfInstruction(Machine& m) {
   return m.access.stopFlag != kSubcWarning;
 }
 
-void ClearAttention(Machine& m) {
-  m.working.pendingStop = 0;
-  m.working.attention = m.access.subcWait > 0;
-}
+void ClearPendingStop(Machine& m) { m.working.pendingStop = 0; }
 
 bool KeyStops(Machine& m, const KeyHook& key, int& untilKeyPoll) {
   untilKeyPoll = kKeyPollInterval;
@@ -173,7 +170,7 @@ bool PlainInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll) {
   m.working.nextArp = m.regs.arp;
   if (!Execute(m, DecodeOperation(m.control.opcode))) return false;
   if (!EndOfInstruction(m)) return false;
-  ClearAttention(m);
+  ClearPendingStop(m);
   return true;
 }
 
@@ -185,7 +182,7 @@ bool BeginRun(Machine& m) {
     if (m.access.stopFlag == kSubcWarning) m.control.stopCode = kStopNone;
     m.access.stopFlag = 0;
   }
-  ClearAttention(m);
+  ClearPendingStop(m);
   return true;
 }
 

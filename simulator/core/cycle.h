@@ -22,9 +22,8 @@ bool PlainInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll);
 // PC. False when the run stops here. The order of the tests is the order in which competing stops win.
 bool EndOfInstruction(Machine& m);
 
-// The bookkeeping of one instruction is dropped after its end; while the SUBC wait runs down, every
-// end must be the full one, which counts the wait.
-void ClearAttention(Machine& m);
+// A pending stop belongs to the instruction that noted it, and is dropped after its end.
+void ClearPendingStop(Machine& m);
 
 // What a call does before its first cycle: finishes a suspended IN or OUT, or clears the stop left
 // by the last call. False when the run stops already.

@@ -455,7 +455,7 @@ full_end:
   m.working.nextPc = static_cast<int32_t>(fullNextPc);
   m.working.nextArp = h.nextArp;
   if (!EndOfInstruction(m)) return m.control.stopCode;
-  ClearAttention(m);
+  ClearPendingStop(m);
   goto start_after_plain;
 
 plain:

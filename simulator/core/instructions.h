@@ -113,13 +113,9 @@ namespace quarn::instructions {
 [[gnu::always_inline]] inline bool SUBC(Machine& m) {
   int32_t word = 0;
   if (!ReadOperand(m, word)) return false;
-  if (word < 0 || m.regs.acc < 0) {
-    m.control.stopCode = kStopSubcNegative;
-    m.working.attention = 1;
-  }
+  if (word < 0 || m.regs.acc < 0) m.control.stopCode = kStopSubcNegative;
   if (SubcWaits(m)) return false;
   m.access.subcWait = 2;
-  m.working.attention = 1;  // the wait is counted down by the full end of instruction
   const int32_t difference = SubtractFromAccumulator(m, m.regs.acc, ShiftLeft(word, 15));
   if (difference >= 0) {
     m.regs.acc = static_cast<int32_t>((static_cast<uint32_t>(difference) << 1) + 1u);
@@ -258,7 +254,6 @@ inline constexpr int32_t kMpy8000Product = static_cast<int32_t>(0xC0000000u);
   if (!ReadOperand(m, word)) return false;
   UnpackStatus(m, word);
   m.working.nextArp = m.regs.arp;
-  m.working.attention = 1;  // the status may have brought OV, an error condition
   return true;
 }
 

@@ -180,10 +180,6 @@ struct Working {
   int32_t nextPc = 0;
   int32_t nextArp = 0;      // equal to ARP whenever an instruction starts
   int32_t pendingStop = 0;  // a check's stop code, acted on at the end of the instruction
-  // Non-zero once anything during the instruction (a pending stop, an error flag, SUBC and its
-  // wait, a transfer to itself) may stop the run at its end; until then the end of instruction takes
-  // its short way.
-  int32_t attention = 0;
   // The highest data address an access may name without the data-access check looking further:
   // the last RAM word, or -1 while breakpoints are set. Fixed by the engine at the start of a run.
   int32_t uncheckedDataLast = kDataRamLast;
