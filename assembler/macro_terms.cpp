@@ -252,15 +252,16 @@ bool OpensCondition(const Assembler& as) {
   }
 }
 
-// condition := ["--"] term { ("&" | "++") ["--"] term }, strictly from left to right. A bare
-// expression or attribute test must stand alone: joined to anything its truth would be lost.
+// condition := ["--"] term { ("&" | "++") term }, strictly from left to right: one operator
+// stands before a term, so after a joiner a "--" is one too many. A bare expression or attribute
+// test must stand alone: joined to anything its truth would be lost.
 bool ParseCondition(Assembler& as, bool& faulty) {
   bool result = false, bare = false, negated = false;
   TokenKind joiner = TokenKind::Separator;
   int terms = 0;
   for (;;) {
     bool negate = false;
-    if (as.token.kind == TokenKind::DoubleMinus) {
+    if (terms == 0 && as.token.kind == TokenKind::DoubleMinus) {
       negate = negated = true;
       NextToken(as);
     }

@@ -178,6 +178,8 @@ TEST(MacroExpansion, Conditions) {
       {"--P.V", "1", 0, {"SYNTAX ERROR"}},
       {"P.V=1&", "1", 0, {"SYNTAX ERROR"}},
       {"P.V=1&&Q.V=1", "1,1", 0, {"SYNTAX ERROR"}},
+      {"P.V=1&--Q.V=2", "1,3", 0, {"SYNTAX ERROR"}},  // one operator before a term, not two
+      {"P.V=0++--Q.V=2", "1,3", 0, {"SYNTAX ERROR"}},
       {"P.A", "X", 0, {"SYNTAX ERROR"}},
       {"P.A&$PFOO", "X", 0, {"SYNTAX ERROR"}},
       {")", "", 0, {"INVALID SYMBOL"}},
