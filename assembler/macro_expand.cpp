@@ -78,6 +78,7 @@ void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, boo
     }
   }
   std::uint8_t attributes = to > from ? kPcall : 0;
+  if (indexed) attributes |= kPndx;
   std::string_view written(as.line.data() + from, static_cast<std::size_t>(to - from));
   if (listClose >= 0) {
     std::string text(written.substr(1));
@@ -93,7 +94,6 @@ void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, boo
     variable.attributes = attributes | kPopl;
     return;
   }
-  if (indexed) attributes |= kPndx;
   if (to > from && as.line[from] == '@' && !indexed) attributes |= kPsym;
   if (to > from && as.line[from] == '*') attributes |= as.line[to - 1] == '+' ? kPato : kPind;
   variable.attributes = attributes;

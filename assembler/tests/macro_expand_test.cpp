@@ -105,6 +105,15 @@ TEST(MacroExpansion, OperandsBindWithTheirAttributes) {
   }
 }
 
+// The last parameter takes the rest of the operands: an index inside it still counts.
+TEST(MacroExpansion, AnIndexedOperandTakingTheRestIsBothIndexedAndAList) {
+  Assembly run = Assemble(
+      "L $MACRO P\n DATA :P.V:\n $IF P.A&$PNDX&$POPL&$PCALL\n DATA 1\n $ENDIF\n $END\n"
+      " L TAB(3),X\n");
+  EXPECT_EQ(Words(run.object), (std::vector<int>{2, 1}));
+  EXPECT_EQ(Diagnostics(run.listing), std::vector<std::string>{});
+}
+
 TEST(MacroExpansion, ReferencesSubstituteByQualifier) {
   const std::string source = R"(SYM EQU -5
  UNL
