@@ -231,7 +231,7 @@ struct MacroState {
   // that a fuzzer can stop such a source sooner.
   long mostLinesRead = 2000000;
   std::size_t longTextBytes = 0;     // held by the texts of the expansions under way
-  std::size_t symbolStringBytes = 0; // given to symbols by this module's macros
+  std::size_t symbolStringBytes = 0; // held by the strings the symbols carry
   std::uint8_t parameterAttributes = 0, symbolAttributes = 0;  // the current attribute sets
   std::string lastReferenceText;     // what the last evaluated reference stood for
   bool keywordLine = false;          // a $IF or $ASG operand is being evaluated

@@ -371,13 +371,14 @@ void AssignToSymbol(Assembler& as, const Reference& target, const MacroVariable&
   switch (target.qualifier) {
     case kSS:
       if (text.size() > kShortText && !TakePacket(as, text.size())) return;
-      as.macros.symbolStringBytes += text.size();
       if (symbol.string < 0) {
         symbol.string = static_cast<int>(table.strings.size());
-        table.strings.emplace_back(text);
-      } else {
-        table.strings[static_cast<std::size_t>(symbol.string)].assign(text);
+        table.strings.emplace_back();
       }
+      // The new string replaces the old one: only what the symbols hold now counts.
+      as.macros.symbolStringBytes -= table.strings[static_cast<std::size_t>(symbol.string)].size();
+      as.macros.symbolStringBytes += text.size();
+      table.strings[static_cast<std::size_t>(symbol.string)].assign(text);
       symbol.macroFlags |= kStr;
       return;
     case kSV:

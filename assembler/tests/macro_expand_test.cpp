@@ -341,6 +341,33 @@ G $MACRO N
   EXPECT_EQ(run.leftovers, std::vector<std::string>{});
 }
 
+// A string given to a symbol again replaces the one it had: 8191 reassignments of one 16384-
+// character string hold 16384 characters, not the 134 MB they add up to.
+TEST(MacroExpansion, AReassignedSymbolStringIsNotCountedTwice) {
+  std::string source = R"(X EQU 1
+B $MACRO N
+ $ASG :N.SS: TO N.SS
+ $END
+T $MACRO D
+ $IF D.V>0
+ T :D.V:-1
+ T :D.V:-1
+ $ENDIF
+ B X
+ $END
+L $MACRO N
+ DATA :N.SL:
+ $END
+G $MACRO N
+ $ASG 'ABCDEFGH' TO N.SS
+)";
+  for (int i = 0; i < 11; ++i) source += " $ASG :N.SS::N.SS: TO N.SS\n";
+  source += " $END\n G X\n T 12\n L X\n";
+  Assembly run = Assemble(source);
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(Words(run.object), std::vector<int>{16384});
+}
+
 TEST(MacroExpansion, MacrosBelongToTheirModuleAndHideOpcodes) {
   Assembly run = Assemble(R"(LAC $MACRO A
  DATA :A:
