@@ -254,11 +254,11 @@ bool IsStreamTarget(const struct stat& status) {
          S_ISSOCK(status.st_mode);
 }
 
-// A FIFO that nobody reads would hold a plain open up for ever; opened without waiting it fails at
-// once instead, and the writes that follow wait as usual.
+// Opened without waiting, a FIFO that nobody reads fails at once; the writes that follow wait as
+// usual.
 bool OpenInPlace(OutputFile& file, IoError& error) {
   file.scratch.clear();
-  int fd = open(file.target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = open(file.target.c_str(), O_WRONLY | O_CLOEXEC | (file.failWithoutReader ? O_NONBLOCK : 0));
   if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) file.stream = fdopen(fd, "wb");
   if (file.stream == nullptr) {
     error = SystemError(file.name);
@@ -349,8 +349,10 @@ void AbandonOutput(OutputFile& file) {
   if (!file.scratch.empty()) DropScratch(file);
 }
 
-bool WriteWholeFile(std::string_view dosName, std::string_view contents, IoError& error) {
+bool WriteWholeFile(std::string_view dosName, std::string_view contents, IoError& error,
+                    ReaderWait wait) {
   OutputFile file;
+  file.failWithoutReader = wait == ReaderWait::FailAtOnce;
   if (!CreateOutput(file, dosName, error)) return false;
   std::fwrite(contents.data(), 1, contents.size(), file.stream);
   return CommitOutput(file, error);

@@ -54,6 +54,10 @@ struct OutputFile {
   std::string scratch;   // host path of the file being written; empty when written in place
   std::FILE* stream = nullptr;
   int signalSlot = -1;   // the scratch file's entry in the signal cleanup table
+  // A FIFO nobody reads yet: a command-line program waits for its reader, as a shell pipeline
+  // expects; a full-screen program, whose user cannot start a reader while it waits, sets this to
+  // fail at once instead.
+  bool failWithoutReader = false;
 };
 
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error);
@@ -61,6 +65,8 @@ bool CommitOutput(OutputFile& file, IoError& error);
 void AbandonOutput(OutputFile& file);
 
 // Writes a whole file through an OutputFile.
-bool WriteWholeFile(std::string_view dosName, std::string_view contents, IoError& error);
+enum class ReaderWait { Wait, FailAtOnce };
+bool WriteWholeFile(std::string_view dosName, std::string_view contents, IoError& error,
+                    ReaderWait wait = ReaderWait::Wait);
 
 }  // namespace quarn

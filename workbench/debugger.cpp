@@ -166,7 +166,7 @@ After SaveQRX(Desk& desk) {
   RegisterImage& image = desk.debugger.D0;
   ReadImage(desk, image);
   IoError error;
-  if (!WriteWholeFile(kRegisterFile, RegisterFileBytes(image), error)) {
+  if (!WriteWholeFile(kRegisterFile, RegisterFileBytes(image), error, ReaderWait::FailAtOnce)) {
     FileFailure(desk);
     return After::kLeave;
   }

@@ -98,7 +98,8 @@ void SaveSignal(Desk& desk) {
   if (InputEnded(desk)) return;
   if (!OverwriteAllowed(desk, name)) return;
   IoError error;
-  if (name.empty() || !WriteWholeFile(name, SignalFileBytes(generator.F1, N), error)) {
+  if (name.empty() ||
+      !WriteWholeFile(name, SignalFileBytes(generator.F1, N), error, ReaderWait::FailAtOnce)) {
     ClearStatusPane(desk);
     ReportFailure(desk, " Error file name or type");
     return;

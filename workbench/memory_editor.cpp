@@ -167,7 +167,7 @@ void SaveMemory(Desk& desk) {
     image += static_cast<char>(word >> 8);
   }
   IoError error;
-  if (!WriteWholeFile(desk.FNAME, image, error)) {
+  if (!WriteWholeFile(desk.FNAME, image, error, ReaderWait::FailAtOnce)) {
     ReportFailure(desk, " Error file name or type");
     return;
   }

@@ -96,7 +96,8 @@ ImageOutcome WriteObjectImage(std::string_view base, IoError& error) {
     image += static_cast<char>(word & 0xFF);
     image += static_cast<char>(word >> 8);
   }
-  if (!WriteWholeFile(std::string(base) + ".dat", image, error)) return ImageOutcome::kNotWritten;
+  if (!WriteWholeFile(std::string(base) + ".dat", image, error, ReaderWait::FailAtOnce))
+    return ImageOutcome::kNotWritten;
   return ImageOutcome::kWritten;
 }
 

@@ -136,10 +136,24 @@ TEST_F(FilesTest, DevicesAndFifosAreWrittenInPlace) {
   EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 2"), 0);  // no scratch file beside them
 }
 
-TEST_F(FilesTest, AFifoNobodyReadsIsAWriteFailureNotAWait) {
+// A command-line program waits for the reader of a FIFO, as in `mkfifo p; fix2txt s.fix p & cat p`,
+// where either may open first; the workbench cannot, and is told at once.
+TEST_F(FilesTest, AFifoIsWaitedForOrRefusedAtOnce) {
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    usleep(100000);  // comes after the writer has begun to wait
+    int fd = open("pipe", O_RDONLY);
+    char received[16] = {};
+    _exit(fd >= 0 && read(fd, received, sizeof received) == 5 && std::string(received) == "words" ? 0 : 1);
+  }
   IoError error;
-  EXPECT_FALSE(WriteWholeFile("pipe", "words", error));
+  EXPECT_TRUE(WriteWholeFile("pipe", "words", error)) << error.reason;
+  int ended = 0;
+  ASSERT_EQ(waitpid(reader, &ended, 0), reader);
+  EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0);
+  EXPECT_FALSE(WriteWholeFile("pipe", "words", error, ReaderWait::FailAtOnce));
   EXPECT_EQ(IoErrorText(error), "pipe: No such device or address");
   struct stat status;
   ASSERT_EQ(lstat("pipe", &status), 0);
