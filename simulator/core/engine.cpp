@@ -9,7 +9,8 @@
 //     4096 instructions) or the clock could reach its limit; only then are those two looked at. The
 //     word's record beside program memory then picks its handler. A record is made the first time its
 //     word is fetched and dropped when the word changes (TBLW at once; any other writer is caught by
-//     the comparison as a run starts), so a self-modifying program is decoded afresh.
+//     a comparison before the first fast instruction of a call), so a self-modifying program is
+//     decoded afresh.
 //  2. The handler runs the instruction on the locals: one per operation and addressing mode, its
 //     operands taken from the record. The data-access check is one compare while nothing is watched.
 //  3. The end: whatever could stop the run at this end (a check's stop, an error flag, a transfer to
@@ -18,9 +19,9 @@
 //     and, in a watched run, makes the fetch check, the trace sample, the step count and the
 //     timed-interrupt test in that order. Each handler ends with a jump of its own to the next
 //     word's handler, so that each jump is predicted from the instruction before it.
-// Words without a fast handler (see predecode.h), a pending interrupt and the SUBC wait go the plain
-// way for that instruction: the locals go back into the record, cycle.cpp runs one whole cycle, and
-// the locals are taken again.
+// A call's first instructions, words without a fast handler (see predecode.h), a pending interrupt
+// and the SUBC wait go the plain way: the locals go back into the record, cycle.cpp runs one whole
+// cycle, and the locals are taken again.
 #include "simulator/core/engine.h"
 
 #include <algorithm>
@@ -238,6 +239,17 @@ static_assert((kTraceSlots & (kTraceSlots - 1)) == 0, "the next slot wraps by a 
   return 0;
 }
 
+inline constexpr int kPlainStarts = 64;
+
+// What the fast cycle needs before its first instruction of a call: the records of every word that
+// changed since the last call dropped and, when watched, the breakpoint index even of an empty table,
+// which it consults for every access.
+template <bool kWatched>
+void PrepareFastCycle(Machine& m) {
+  SynchroniseDecoded(m);
+  if (kWatched && m.breaks.count <= 0) IndexBreakpoints(m);
+}
+
 template <bool kWatched>
 int32_t Cycle(Machine& m, const KeyHook& key) {
   // In the order of Handler.
@@ -262,6 +274,9 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
   // The step count and the timed interrupt are rarely set in a watched run; neither is set by it.
   const bool counted = m.breaks.stepCount > 0 || m.timed.active != 0;
   Hand h{};
+  // A call begins with plain cycles: most short calls (single steps, the instructions between two
+  // port words) end before the fast cycle would have repaid the look at program memory it needs.
+  int plainStarts = kPlainStarts;
   int64_t fullNextPc = 0;  // the next PC of an instruction that takes the full end
   int64_t pendingPc = 0;   // the next PC while the key is tested
 
@@ -463,6 +478,10 @@ plain:
 
 start_after_plain:
   if (NeedsPlainCycle(m) || static_cast<uint32_t>(m.regs.pc) > kProgramLast) goto plain;
+  if (plainStarts > 0) [[unlikely]] {
+    if (--plainStarts > 0) goto plain;
+    PrepareFastCycle<kWatched>(m);
+  }
   if (--untilKeyPoll == 0 && KeyStops(m, key, untilKeyPoll)) return m.control.stopCode;
   h = Take(m);
   if (h.clk >= kClockLimit) h.clk = 0;
@@ -498,14 +517,11 @@ event_after_fast:
 int32_t Run(Machine& m, const KeyHook& key) {
   PrepareChecks(m);
   if (!BeginRun(m)) return m.control.stopCode;
-  SynchroniseDecoded(m);
   // The breakpoints, trace, step count, timed interrupt and the error-break mask change only between
   // calls. When none of them is set, the short end of instruction leaves their tests out.
   const bool quiet = m.breaks.count <= 0 && !m.trace.on && m.breaks.stepCount <= 0 && !m.timed.active &&
                      (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0;
-  if (quiet) return Cycle<false>(m, key);
-  IndexBreakpoints(m);  // the watched cycle looks every access up in it, even in an empty table
-  return Cycle<true>(m, key);
+  return quiet ? Cycle<false>(m, key) : Cycle<true>(m, key);
 }
 
 }  // namespace quarn

@@ -178,11 +178,12 @@ inline void ForgetDecoded(Machine& m, int32_t address) {
   if (address > 0) m.decoded.records[address - 1].handler = kHandleDecode;
 }
 
-// Drops the records of every word that changed since it was decoded. Compared in blocks, since
-// between two calls usually nothing, or one small area, has changed.
+// Drops the records of every word that changed since it was decoded. Between two calls usually
+// nothing, or one small area, has changed: the memories are compared whole, then block by block.
 inline void SynchroniseDecoded(Machine& m) {
   constexpr int kBlock = 64;
   const DecodedProgram& decoded = m.decoded;
+  if (std::memcmp(decoded.words.data(), m.program.data(), sizeof m.program) == 0) return;
   for (int block = 0; block < kProgramWords; block += kBlock) {
     if (std::memcmp(&decoded.words[block], &m.program[block], kBlock * sizeof(int16_t)) == 0) continue;
     for (int address = block; address < block + kBlock; ++address) {

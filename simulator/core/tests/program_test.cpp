@@ -102,7 +102,8 @@ TEST(CorePrograms, RunAgainAfterReset) {
 }
 
 // A word that has run once is run as it now stands, whether TBLW rewrote it during a run or a command
-// between runs. The first run starts one word early, so that the word at 3 runs after another.
+// between runs. Each run first goes down a slide of NOPs at >100, long enough for the engine to be in
+// its stride, and branches from its end to the program.
 TEST(CorePrograms, RewrittenWordsRunAsTheyNowStand) {
   Machine m = MachineWith({
       0x7E03,          // 00 LACK 3
@@ -112,27 +113,33 @@ TEST(CorePrograms, RewrittenWordsRunAsTheyNowStand) {
       0x5011,          // 04 SACL >11
       0xF900, 0x0005,  // 05 B    *
   });
-  m.data[0x10] = 0x7E07;  // LACK 7
-  m.regs.pc = 2;
-  EXPECT_EQ(quarn::Run(m), kStopBranchToSelf);
+  for (int address = 0x100; address < 0x180; ++address) m.program[address] = 0x7F80;
+  Place(m, 0x180, {0xF900, 0x0002});  // B >02
+  m.data[0x10] = 0x7E07;              // LACK 7
+  const auto runFromTheSlide = [&m](const KeyHook& key = {}) {
+    m.regs.pc = 0x100;
+    return quarn::Run(m, key);
+  };
+  EXPECT_EQ(runFromTheSlide(), kStopBranchToSelf);
   EXPECT_EQ(m.data[0x11], 1);
 
-  m.regs.pc = 0;
-  EXPECT_EQ(quarn::Run(m), kStopBranchToSelf);
+  m.program[0x181] = 0x0000;  // from the slide to the TBLW
+  EXPECT_EQ(runFromTheSlide(), kStopBranchToSelf);
   EXPECT_EQ(m.program[3], 0x7E07);
   EXPECT_EQ(m.data[0x11], 7) << "TBLW rewrote the word";
 
+  m.program[0x181] = 0x0002;
   m.program[3] = 0x7E05;  // LACK 5, as a memory command writes it
-  m.regs.pc = 2;
-  EXPECT_EQ(quarn::Run(m), kStopBranchToSelf);
+  EXPECT_EQ(runFromTheSlide(), kStopBranchToSelf);
   EXPECT_EQ(m.data[0x11], 5) << "the command rewrote the word";
 
-  m.program[6] = 0x0004;  // the branch now goes back to the SACL; the key ends the loop
-  m.regs.pc = 2;
+  m.program[6] = 0x0004;  // the branch now goes back to the SACL; a key ends the loop
   int polls = 0;
   const KeyHook secondPoll{[](void* context) { return ++*static_cast<int*>(context) == 2; }, &polls};
-  EXPECT_EQ(quarn::Run(m, secondPoll), kStopKeyPressed);
-  EXPECT_EQ(m.control.instructionAddress, 5) << "the branch's new target was taken";
+  EXPECT_EQ(runFromTheSlide(secondPoll), kStopKeyPressed) << "the branch's new target was taken";
+  // 128 NOPs, B, NOP, LACK, then SACL and B by turns: the 4096th instruction is a SACL.
+  EXPECT_EQ(m.control.instructionAddress, 4);
+  EXPECT_EQ(m.regs.pc, 5);
 }
 
 }  // namespace
