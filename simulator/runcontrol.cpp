@@ -49,24 +49,30 @@ void EndRun(Emulator& emu) {
   FlushOutputPorts(emu);
 }
 
-// The console's answer to an IN: a value (blank is 0), or "-" to leave the IN suspended.
+// The run goes on one instruction at a time, as after SS.
+void StepFromHere(Emulator& emu) {
+  emu.singleStep = true;
+  emu.machine.breaks.stepCount = 1;
+}
+
+// The console's answer to an IN: a value (blank is 0), or "-" to leave the IN suspended; false
+// while it stays suspended. An answer that is no value finishes the IN with 0 and the run pauses
+// after it, as when a port file gives no word.
 bool ReadInputWord(Emulator& emu, std::string_view prompt) {
   Machine& m = emu.machine;
   m.regs.portValue = 0;
-  for (;;) {
-    Show(emu, "");
-    Show(emu, prompt);
-    ValueAnswer answer = ReadValue(emu, 4);
-    if (answer.status == kValueEnd) return false;
-    if (answer.status == kValueInvalid) continue;
-    if (answer.status == kValueMinus) {
-      emu.inputPending = true;
-      return false;
-    }
-    if (answer.given) m.regs.portValue = answer.value;
-    emu.inputPending = false;
-    return true;
+  Show(emu, "");
+  Show(emu, prompt);
+  ValueAnswer answer = ReadValue(emu, 4);
+  if (answer.status == kValueEnd) return false;
+  if (answer.status == kValueMinus) {
+    emu.inputPending = true;
+    return false;
   }
+  emu.inputPending = false;
+  if (answer.status == kValueInvalid) StepFromHere(emu);
+  else if (answer.given) m.regs.portValue = answer.value;
+  return true;
 }
 
 Next GoOn(const Emulator& emu) { return emu.singleStep ? Next::StepAgain : Next::EngineAgain; }
@@ -221,8 +227,7 @@ void RunUntilPrompt(Emulator& emu) {
       next = React(emu, CallEngine(emu));
     } while (next == Next::EngineAgain && !Abandoned(emu));
     if (next != Next::StepAgain || Abandoned(emu)) return;
-    emu.singleStep = true;
-    emu.machine.breaks.stepCount = 1;
+    StepFromHere(emu);
   }
 }
 

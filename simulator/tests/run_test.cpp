@@ -249,12 +249,40 @@ TEST(ConsolePorts, InputIsAskedForAfterTheStatus) {
 }
 
 TEST(ConsolePorts, MinusLeavesTheInputPendingUntilTheNextRun) {
-  testing::Played played = PlayCommands("R\n-\nC\nXYZ\n5\n", Program(0, {0x4000, 0x2000, 0xF900, 0x0002}));
+  testing::Played played = PlayCommands("R\n-\nC\n5\n", Program(0, {0x4000, 0x2000, 0xF900, 0x0002}));
   std::string afterMinus = played.transcript.substr(played.transcript.find(kAsk + "-\n") + kAsk.size() + 2);
-  EXPECT_EQ(afterMinus.substr(0, (Prompt("C") + Screen({"", kAskAgain + "XYZ"})).size()),
-            Prompt("C") + Screen({"", kAskAgain + "XYZ"}));
+  EXPECT_EQ(afterMinus.substr(0, (Prompt("C") + Screen({"", kAskAgain + "5"})).size()),
+            Prompt("C") + Screen({"", kAskAgain + "5"}));
   EXPECT_EQ(played.emu->machine.regs.acc, 5);
   EXPECT_FALSE(played.emu->inputPending);
+}
+
+TEST(ConsolePorts, AnInvalidAnswerCompletesTheInWithZeroAndPauses) {
+  // As a port file that gives no word: the IN takes 0 and the run stops after it, single-stepping.
+  const std::string paused =
+      Status(">>PC=   0    OPCODE=4000    IN                      PREVIOUS PC=   0",
+             "INTEGER    0        0        0        0           0           0          2",
+             "HEX        0        0        0        0           0           0          2") +
+      kContinue + "-\n";
+  struct Case {
+    const char* commands;
+    std::string asked;
+  };
+  for (const Case& c : {Case{"R\nXYZ\n-\n", kAsk}, Case{"R\n-\nC\nXYZ\n-\n", kAskAgain}}) {
+    auto program = Program(0, {0x4000, 0x2000, 0xF900, 0x0002});
+    program = [program](Machine& m) {
+      program(m);
+      m.data[0] = 7;
+    };
+    testing::Played played = PlayCommands(c.commands, program);
+    EXPECT_TRUE(played.transcript.ends_with(Screen({"", c.asked + "XYZ", ">>> ERROR<<< INVALID INPUT"}) + paused))
+        << c.commands << "\n" << played.transcript;
+    const Machine& m = played.emu->machine;
+    EXPECT_EQ(m.data[0], 0) << c.commands;
+    EXPECT_EQ(m.regs.pc, 1) << c.commands;
+    EXPECT_FALSE(played.emu->inputPending) << c.commands;
+    EXPECT_FALSE(played.emu->singleStep) << c.commands;
+  }
 }
 
 TEST(ConsolePorts, ChangingPcAbandonsThePendingInput) {
