@@ -161,18 +161,17 @@ Next ErrorBreak(Emulator& emu) {
 constexpr std::string_view kSubcMessage =
     ">>> WARNING -- NEGATIVE OPERANDS NOT ALLOWED FOR SUBC <<<";
 
-Next TimedInterruptDueNow(Emulator& emu) {
+// A request due on the instruction that used up the last step takes the place of the steps' own
+// stop, so the run stops as that stop would have stopped it.
+Next TimedInterruptDueNow(Emulator& emu, bool stepsRanOut) {
   Machine& m = emu.machine;
   RequestTimedInterrupt(m);
   if (m.access.stopFlag == kSubcWarning) return StatusAndMessage(emu, kSubcMessage);
-  if (emu.singleStep) {
-    ShowStatus(emu);
-    return AskToContinue(emu);
-  }
+  if (emu.singleStep || stepsRanOut) return StepsExpired(emu);
   return Next::EngineAgain;
 }
 
-Next React(Emulator& emu, int32_t stop) {
+Next React(Emulator& emu, int32_t stop, bool stepsRanOut) {
   switch (stop) {
     case kStopInputPending: return ObtainInputWord(emu);
     case kStopOutputPending: return DeliverOutputWord(emu);
@@ -180,7 +179,7 @@ Next React(Emulator& emu, int32_t stop) {
     case kStopBranchToSelf: return StatusAndMessage(emu, ">>> BRANCHING TO SELF <<<");
     case kStopSubcNegative: return StatusAndMessage(emu, kSubcMessage);
     case kStopStepsExpired: return StepsExpired(emu);
-    case kStopTimedInterrupt: return TimedInterruptDueNow(emu);
+    case kStopTimedInterrupt: return TimedInterruptDueNow(emu, stepsRanOut);
     case kStopFetchAbove1535:
       return StatusAndMessage(emu, ">>> ADDRESSED BEYOND END OF 1536 WORD PRG ROM <<<");
     case kStopDataAbove143:
@@ -224,7 +223,9 @@ void RunUntilPrompt(Emulator& emu) {
     if (!PrepareRun(emu)) return;
     Next next;
     do {
-      next = React(emu, CallEngine(emu));
+      const bool counting = emu.machine.breaks.stepCount > 0;
+      const int32_t stop = CallEngine(emu);
+      next = React(emu, stop, counting && emu.machine.breaks.stepCount == 0);
     } while (next == Next::EngineAgain && !Abandoned(emu));
     if (next != Next::StepAgain || Abandoned(emu)) return;
     StepFromHere(emu);

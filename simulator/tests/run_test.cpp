@@ -221,6 +221,26 @@ TEST(RunControl, TimedInterruptRaisesTheFlagAndTheRunGoesOn) {
   EXPECT_EQ(played.emu->machine.timed.active, 0);
 }
 
+TEST(RunControl, StepsThatRunOutAsATimedInterruptFallsDueStillStopTheRun) {
+  // Period 5 from clock 0 and NB 5: the fifth NOP ends at clock 5, where both are due. The request
+  // is made (INTF, waiting behind INTM) and the steps have expired all the same.
+  auto prepare = [](Machine& m) {
+    Program(0, {0x7F80, 0x7F80, 0x7F80, 0x7F80, 0x7F80, 0x7F80, 0xF900, 0x0006})(m);
+    m.control.intm = 1;
+  };
+  testing::Played played = PlayCommands("TIC\n5\n1\nNB\n5\nR\n", prepare);
+  EXPECT_TRUE(played.transcript.ends_with(
+      Prompt("R") + ">>> \"STEPS\" HAVE EXPIRED <<<\n" +
+      Status(">>PC=   4    OPCODE=7F80    NOP                     PREVIOUS PC=   3",
+             "INTEGER    0        0        0        0           0           0          5",
+             "HEX        0        0        0        0           0           0          5",
+             ">>STK=   0    0    0    0          DP = 0      INTF= 1      OV = 0",
+             "                                   BIO= 1      INTM= 1      OVM= 0")))
+      << played.transcript;
+  EXPECT_EQ(played.emu->machine.timed.active, 0);
+  EXPECT_FALSE(played.emu->stepsActive);
+}
+
 TEST(RunControl, ResetKeepsTheAccumulatorAndDisablesInterrupts) {
   testing::Played played = PlayCommands("RS\n", [](Machine& m) {
     m.regs.acc = 5;
