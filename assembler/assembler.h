@@ -225,7 +225,7 @@ struct MacroState {
   std::deque<WorkArea> workAreas;
   int depth = 0;
   std::uint16_t callingLine = 0;     // the source line of the outermost call under way
-  long linesRead = 0;                // stored lines the module's expansions have read this pass
+  long linesRead = 0;                // stored and member lines the module's calls read this pass
   // A module holds at most 65536 words; a macro that calls itself more than once per level can
   // still multiply its lines without end long before any depth bound. A field, not a constant, so
   // that a fuzzer can stop such a source sooner.
@@ -455,6 +455,9 @@ int QualifierCode(const std::array<char, 2>& qualifier);  // 0: not a qualifier
 
 // ---- macro_expand and macro_terms: calls, references, $ASG and $IF ----
 void ExpandMacro(Assembler& as, int macro);
+// False, with the run halted, once the module has read more stored and member lines than a pass
+// may: a member that never reaches its $END would otherwise be stored again at every call.
+bool CountLineRead(Assembler& as);
 Value VariableTerm(Assembler& as, bool& followingRead);  // the evaluator's back-quote term
 // Writes the line with its references replaced into the line buffer; false, with the diagnostic,
 // when a reference is malformed. `forListing` leaves the attribute sets and the symbols alone.

@@ -271,6 +271,13 @@ void Halt(Assembler& as, const char* format, long bound) {
 
 }  // namespace
 
+bool CountLineRead(Assembler& as) {
+  MacroState& macros = as.macros;
+  if (++macros.linesRead <= macros.mostLinesRead) return true;
+  Halt(as, "MACRO EXPANSIONS READ MORE THAN %ld LINES - PROGRAM HALTED", macros.mostLinesRead);
+  return false;
+}
+
 void ExpandMacro(Assembler& as, int macro) {
   MacroState& macros = as.macros;
   DefineLabel(as);
@@ -300,10 +307,7 @@ void ExpandMacro(Assembler& as, int macro) {
     // have redefined this very macro.
     const Macro& entry = macros.macros[macro];
     Reach(area, reach, entry.variableCount);
-    if (++macros.linesRead > macros.mostLinesRead) {
-      Halt(as, "MACRO EXPANSIONS READ MORE THAN %ld LINES - PROGRAM HALTED", macros.mostLinesRead);
-      break;
-    }
+    if (!CountLineRead(as)) break;
     if (line >= entry.lineCount) {
       StartStatement(as);
       RecordDiagnostic(as, kMacroProgramError4);

@@ -98,7 +98,7 @@ int ReadMember(Assembler& as, TextReader& reader) {
   int macro = -1;
   bool complete = false;
   std::string_view text;
-  while (!complete && NextLine(reader, text)) {
+  while (!complete && NextLine(reader, text) && CountLineRead(as)) {
     LoadLine(as, text);
     if (as.line[1] == '*') continue;
     StartLine(as);

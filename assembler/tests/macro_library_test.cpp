@@ -129,6 +129,20 @@ TEST(MacroLibraries, MembersThatAreNoMacro) {
   EXPECT_EQ(CodeItems(folder.object), std::vector<std::string>{"B0004"});
 }
 
+// A member that never reaches its $END is read again at every call: its lines count toward the
+// bound on what a module's calls read, as stored lines do.
+TEST(MacroLibraries, AMemberReadAtEveryCallIsBounded) {
+  std::string member = "BAD $MACRO\n";
+  for (int i = 0; i < 20000; ++i) member += "* never ends\n";
+  std::string source = " MLIB 'LIB'\n";
+  for (int i = 0; i < 101; ++i) source += " BAD\n";
+  Assembly run = Assemble(source, {{"libbad", member}});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.console.find("MACRO EXPANSIONS READ MORE THAN 2000000 LINES - PROGRAM HALTED\n"),
+            std::string::npos);
+  EXPECT_EQ(run.leftovers, std::vector<std::string>{});
+}
+
 TEST(MacroLibraries, AMemberMayDefineAnotherMacroAndKeepsTheCurrentLine) {
   Files files = {{"libfoo", "* BAR, not FOO\nBAR $MACRO P\n DATA :P:\n $END\n"}};
   Assembly run = Assemble(" MLIB 'LIB'\nL1 FOO 7\nL2 BAR 8\n DATA L1,L2\n", files);
