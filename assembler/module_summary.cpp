@@ -180,6 +180,9 @@ void WriteModuleSummary(Assembler& as) {
           AddDecimal(record, symbol.absolute ? 1 : 0);
           if (symbol.absolute) {
             AddDecimal(record, symbol.isUnsigned ? 1 : 0);
+            // A symbol a macro reference made out of a macro's name (always absolute) says so in
+            // one more field: pass 2 must see it as pass 1 did.
+            if ((symbol.macroFlags & kMac) != 0) AddDecimal(record, 1);
             break;
           }
           const Section& section = module.sections[symbol.section];
@@ -242,6 +245,7 @@ bool ReadModuleSummary(Assembler& as) {
           symbol.absolute = cursor.TakeNumber(10) != 0;
           if (symbol.absolute) {
             symbol.isUnsigned = cursor.TakeNumber(10) != 0;
+            if (cursor.TakeNumber(10) != 0) symbol.macroFlags = kMac;
           } else {
             char letter = cursor.Next();
             if (letter == 'D') {

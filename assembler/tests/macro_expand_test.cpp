@@ -383,6 +383,16 @@ TEST(MacroExpansion, MacrosBelongToTheirModuleAndHideOpcodes) {
   EXPECT_EQ(Diagnostics(run.listing), std::vector<std::string>{});
 }
 
+// With two modules in the source, pass 2 rebuilds each symbol table from the summary pass 1
+// wrote; a symbol a macro reference created as $MAC must come back as one, or the two passes
+// take different branches.
+TEST(MacroExpansion, AMacroSymbolKeepsItsAttributeThroughTheModuleSummary) {
+  Assembly run = Assemble("M $MACRO P\n $IF P.SA&$MAC\n DATA 1\n $ENDIF\n $END\n M M\n"
+                          "HERE DATA 5\n END\n DATA 0\n");
+  EXPECT_EQ(Words(run.object), (std::vector<int>{1, 5}));
+  EXPECT_EQ(Diagnostics(run.listing), std::vector<std::string>{});
+}
+
 // A copied file comes in after the line that named it: after the whole call. END ends the module
 // and with it the expansion.
 TEST(MacroExpansion, CopyAndEndInACall) {
