@@ -2,8 +2,10 @@
 // an input file read round and round.
 #include "simulator/ports.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "simulator/dialogue.h"
 
@@ -53,8 +55,17 @@ bool OpenInputPort(InputPort& port) {
   return port.open;
 }
 
-std::string_view ListedName(std::string_view name) {
-  return name.empty() ? "NONE" : name.substr(0, kListedNameLength);
+// One half of LF: the header, its underline and a line per port with the start of its file's name.
+template <typename Port>
+void ListPorts(Emulator& emu, std::string_view header, std::string_view underline,
+               const std::array<Port, kPorts>& ports) {
+  Show(emu, header);
+  Show(emu, underline);
+  for (int port = 0; port < kPorts; ++port) {
+    std::string_view name = ports[static_cast<std::size_t>(port)].name;
+    Show(emu, {"    ", std::to_string(port), "                 ",
+               name.empty() ? "NONE" : name.substr(0, kListedNameLength)});
+  }
 }
 
 }  // namespace
@@ -108,17 +119,9 @@ void ResetInputCommand(Emulator& emu) {
 
 void ListPortFilesCommand(Emulator& emu) {
   Show(emu, "");
-  Show(emu, "INPUT PORT #          FILE NAME");
-  Show(emu, "_____ ____ _          ____ ____");
-  for (int port = 0; port < kPorts; ++port)
-    Show(emu, {"    ", std::to_string(port), "                 ",
-               ListedName(emu.inputPorts[static_cast<std::size_t>(port)].name)});
+  ListPorts(emu, "INPUT PORT #          FILE NAME", "_____ ____ _          ____ ____", emu.inputPorts);
   Show(emu, "");
-  Show(emu, "OUTPUT PORT #         FILE NAME");
-  Show(emu, "______ ____ _         ____ ____");
-  for (int port = 0; port < kPorts; ++port)
-    Show(emu, {"    ", std::to_string(port), "                 ",
-               ListedName(emu.outputPorts[static_cast<std::size_t>(port)].name)});
+  ListPorts(emu, "OUTPUT PORT #         FILE NAME", "______ ____ _         ____ ____", emu.outputPorts);
 }
 
 bool ReadInputPort(Emulator& emu, int port) {
