@@ -90,8 +90,10 @@ void SelectOutputCommand(Emulator& emu) {
   if (!answer) return;
   std::string name(TrimmedName(*answer));
   // The file is made now, so a name that cannot be written is refused here and not at every OUT;
-  // what it holds is replaced by the first OUT.
-  std::FILE* made = name.empty() ? nullptr : std::fopen(CreationPath(name).c_str(), "ab");
+  // what it holds is replaced by the first OUT. The system reads a name only up to a NUL, so such
+  // a name would make and later replace another file.
+  bool nameable = !name.empty() && name.find('\0') == std::string::npos;
+  std::FILE* made = nameable ? std::fopen(CreationPath(name).c_str(), "ab") : nullptr;
   if (made == nullptr) {
     Show(emu, "");
     Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");

@@ -119,6 +119,15 @@ TEST_F(PortFiles, PortNumbersAndNamesThatAreRefused) {
   EXPECT_FALSE(played.emu->outputPorts[1].assigned);
 }
 
+TEST_F(PortFiles, AnOutputNameWithANulByteIsRefusedAndTheFileBeforeItKept) {
+  // The system would read the name only up to the NUL, and the OUT would replace "ab".
+  Make("ab", "kept\n");
+  std::string shown = PlayCommands(std::string("SO\n1\nab\0cd\nR\n", 13), Program(0, {0x4910, 0xF900, 0x0001})).transcript;
+  EXPECT_NE(shown.find(Screen({"", "* * *   ERROR OPENING SELECTED FILE   * * *"}) + Prompt("R")), std::string::npos) << shown;
+  EXPECT_NE(shown.find("* * * OUTPUT VALUE (IN HEX) IS    0\n"), std::string::npos) << shown;
+  EXPECT_EQ(folder_.Read("ab"), "kept\n");
+}
+
 TEST_F(PortFiles, ListingShowsTheFirstFortyCharactersOfEachName) {
   std::string longName = "a123456789b123456789c123456789d123456789e12345";
   std::string shown = PlayCommands("SI\n0\n" + longName + "\nSO\n7\nout.txt\nLF\n").transcript;
