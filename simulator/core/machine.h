@@ -187,21 +187,21 @@ struct Working {
 
 // Program memory decoded for the engine, one record per word: which handler runs the word and the
 // operands it takes, worked out once instead of at every fetch. It is a cache of program memory,
-// checked against it as every run starts (whoever wrote the memory in between: the loader, the
-// memory commands, the board's window) and dropped word by word as TBLW writes. Handler 0 means
-// "decode me first".
+// checked against it before the engine's first fast instruction of a call (whoever wrote the memory
+// in between: the loader, the memory commands, the board's window) and dropped word by word as TBLW
+// writes. Handler 0 means "decode me first".
 struct DecodedWord {
   uint8_t handler = 0;
   uint8_t shift = 0;    // left shift of the operand or the accumulator; the AR number of LAR, SAR, LARK
   int8_t step = 0;      // indirect addressing: -1, 0 or +1 to the selected AR
   int8_t keepArp = 0;   // indirect addressing: all ones when the ARP stays, else 0 ...
   uint8_t newArp = 0;   // ... and the ARP the word selects
-  uint8_t unused = 0;
+  uint8_t padding = 0;  // keeps a record at eight bytes
   int16_t value = 0;    // direct address within the page, the word's constant, or a branch target
 };
 
 struct DecodedProgram {
-  std::array<int16_t, kProgramWords> words{};                 // the word each record was decoded from
+  std::array<int16_t, kProgramWords> words{};  // program memory as the records last saw it
   std::array<DecodedWord, kProgramWords> records{};
 };
 
