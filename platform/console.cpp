@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace quarn {
 namespace {
 
@@ -28,9 +30,13 @@ Console StandardConsole() {
 
 void WriteText(Console& console, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), console.out);
-  std::size_t lineEnd = text.rfind('\n');
-  console.column = lineEnd == std::string_view::npos ? console.column + static_cast<int>(text.size())
-                                                     : static_cast<int>(text.size() - lineEnd - 1);
+  // memrchr rather than string_view::rfind: the template is compiled into our own code, so the
+  // checked and fuzzing builds instrument its loop character by character, and every line that a
+  // program shows comes through here.
+  const void* lineEnd = text.empty() ? nullptr : memrchr(text.data(), '\n', text.size());
+  console.column = lineEnd == nullptr
+                       ? console.column + static_cast<int>(text.size())
+                       : static_cast<int>(text.data() + text.size() - static_cast<const char*>(lineEnd) - 1);
   if (console.outputIsTerminal) std::fflush(console.out);
 }
 

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <string>
-#include <utility>
 
 #include "simulator/breakpoints.h"
 #include "simulator/core/machine.h"
@@ -157,17 +156,24 @@ bool ChooseMode(Emulator& emu) {
 
 std::span<const Command> CommandTable() { return kCommands; }
 
-// Both sides count as padded with blanks to the six columns, without building the padded copies:
-// every line of a command file comes through here.
-const Command* FindCommand(std::string_view line) {
-  const std::string_view command = line.substr(0, kCommandColumns);
-  for (const Command& entry : kCommands) {
-    std::string_view longer = entry.keyword.substr(0, kCommandColumns);
-    std::string_view shorter = command;
-    if (longer.size() < shorter.size()) std::swap(longer, shorter);
-    if (longer.starts_with(shorter) && longer.find_first_not_of(' ', shorter.size()) == std::string_view::npos)
-      return &entry;
+namespace {
+
+// Both sides count as padded with blanks to the six columns. Every line of a command file comes
+// through here, so the columns are compared in place rather than in padded copies.
+bool SameCommandColumns(std::string_view keyword, std::string_view command) {
+  for (std::size_t column = 0; column < kCommandColumns; ++column) {
+    const char wanted = column < keyword.size() ? keyword[column] : ' ';
+    const char typed = column < command.size() ? command[column] : ' ';
+    if (wanted != typed) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+const Command* FindCommand(std::string_view line) {
+  for (const Command& entry : kCommands)
+    if (SameCommandColumns(entry.keyword, line)) return &entry;
   return nullptr;
 }
 

@@ -33,6 +33,24 @@ TEST(Console, APipeGetsNoEscapesAndRowsAsLines) {
   EXPECT_EQ(scripted.Output(), "Enter input  filename : in.txt\nEnter output filename : \n");
 }
 
+// The column is what follows the last line end written, or grows by the whole text without one.
+TEST(Console, WrittenTextMovesTheColumn) {
+  struct Case {
+    std::string_view first, then;
+    int column;
+  };
+  constexpr Case kCases[] = {
+      {"abc", "", 3}, {"ab", "cd", 4}, {"ab", "c\nxy", 2}, {"abc\n", "", 0},
+      {"a\nb\ncde", "", 3}, {"\n", "\n", 0}, {"abc", "\nz", 1},
+  };
+  for (const Case& c : kCases) {
+    ConsoleCapture scripted("");
+    WriteText(scripted.console, c.first);
+    WriteText(scripted.console, c.then);
+    EXPECT_EQ(scripted.console.column, c.column) << c.first << "|" << c.then;
+  }
+}
+
 // What has reached the other end of a pipe within `milliseconds`.
 std::string Arrived(int descriptor, int milliseconds) {
   std::string text;

@@ -165,5 +165,28 @@ TEST(HelpScreens, EveryCommandListedIsACommand) {
   }
 }
 
+// A command is the first six columns of its line, blanks filling a short line and a short keyword.
+TEST(CommandLookup, ComparesTheFirstSixColumnsBlankFilled) {
+  struct Case {
+    std::string_view line;
+    std::string_view keyword;  // "-" for no command
+  };
+  constexpr Case kCases[] = {
+      {"R", "R"},         {"R     ", "R"},        {"R     7", "R"},  // the seventh column is not looked at
+      {"RUN", "RUN"},     {"RU", "-"},            {"R U", "-"},     {" R", "-"},
+      {"", ""},           {"      ", ""},         {"RAMH", "RAMH"}, {"RAMHX", "-"},
+      {"BDRW  X", "BDRW"}, {"QUIT", "QUIT"},      {"Q", "Q"},
+  };
+  for (const Case& c : kCases) {
+    const Command* found = FindCommand(c.line);
+    if (c.keyword == "-") {
+      EXPECT_EQ(found, nullptr) << '"' << c.line << '"';
+    } else {
+      ASSERT_NE(found, nullptr) << '"' << c.line << '"';
+      EXPECT_EQ(found->keyword, c.keyword) << '"' << c.line << '"';
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarn

@@ -1,11 +1,12 @@
 // Any bytes as a file that a session reads: first as the file of an input port that an IN loop
-// reads round and round (with an RSI between runs), then as a command file run by EX. Names in
-// it stay inside a scratch folder.
+// reads round and round (with an RSI between runs), then, its first few kilobytes, as a command
+// file run by EX. Names in it stay inside a scratch folder.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/fuzz_files.h"
 #include "simulator/commands.h"
@@ -21,7 +22,12 @@ bool PressedAfterAFewPolls(void* context) {
 // instructions with an RSI between, and the file run as commands.
 constexpr const char* kScript =
     "0\nROM\n0\n4010\n\n4910\n\nF900\n\n0\n\nQ\nSI\n0\nport.txt\nSO\n1\nout.txt\n"
-    "NB\n12C\nR\n-\nRSI\n0\nNB\n12C\nR\n-\nEX\nport.txt\nQ\n";
+    "NB\n12C\nR\n-\nRSI\n0\nNB\n12C\nR\n-\nEX\ncommands.txt\nQ\n";
+
+// The two runs read a few hundred lines of the port file, however long it is, but a command file
+// is read to its end, and a long input of short lines made every run take milliseconds. The
+// session target tries command sequences at length.
+constexpr std::size_t kCommandBytes = 4096;
 
 }  // namespace
 
@@ -31,10 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bytes(reinterpret_cast<const char*>(data), size);
   for (char& c : bytes)
     if (c == '/') c = '_';
-  std::FILE* port = std::fopen("port.txt", "wb");
-  if (port == nullptr) return 0;
-  std::fwrite(bytes.data(), 1, bytes.size(), port);
-  std::fclose(port);
+  quarn::fuzzing::WriteFile("port.txt", bytes);
+  quarn::fuzzing::WriteFile("commands.txt", std::string_view(bytes).substr(0, kCommandBytes));
   std::string script = kScript;
   auto emu = std::make_unique<quarn::Emulator>();
   int polls = 0;
