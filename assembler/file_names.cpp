@@ -42,11 +42,13 @@ bool FilesAreDistinct(Assembler& as) {
     host[i] = HostFile(files[i].output ? CreationPath(files[i].name) : ExistingPath(files[i].name));
   }
   // The work files are emptied at the start of the run and deleted at its end: a source of that
-  // name would be lost, an output of that name deleted by the next run.
+  // name would be lost, an output of that name deleted by the next run. Each is looked up once:
+  // a lookup may read the folder.
+  const std::string workHost[2] = {HostFile(CreationPath("$TEMP.DAT")), HostFile(CreationPath("$NLIB.DAT"))};
   for (int i = 0; i < 3; ++i) {
     if (host[i].empty()) continue;
-    for (const char* work : {"$TEMP.DAT", "$NLIB.DAT"}) {
-      if (host[i] != HostFile(CreationPath(work))) continue;
+    for (const std::string& work : workHost) {
+      if (host[i] != work) continue;
       WriteLine(as.console, std::string(files[i].prompt) + " " + files[i].name +
                                 " is a work file of the assembler");
       return false;
