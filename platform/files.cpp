@@ -145,6 +145,13 @@ bool IsTheNullDevice(const struct stat& status) {
   return stat(kNullDevice, &null) == 0 && S_ISCHR(null.st_mode) && null.st_rdev == status.st_rdev;
 }
 
+// The system reads a name only up to a NUL byte, so "ab<NUL>cd" would quietly be the file "ab".
+bool HoldsNul(std::string_view dosName, IoError& error) {
+  if (dosName.find('\0') == std::string_view::npos) return false;
+  error = {std::string(dosName.substr(0, dosName.find('\0'))), "a file name cannot hold a NUL byte"};
+  return true;
+}
+
 void DropScratch(OutputFile& file) {
   unlink(file.scratch.c_str());
   ForgetOnSignal(file.signalSlot);
@@ -204,6 +211,8 @@ std::uint64_t FreeDiskSpace() {
 }
 
 bool OpenInput(std::string_view dosName, int& fd, IoError& error) {
+  fd = -1;
+  if (HoldsNul(dosName, error)) return false;
   std::string path = ExistingPath(dosName);
   fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -271,6 +280,7 @@ bool OpenInPlace(OutputFile& file, IoError& error) {
 }  // namespace
 
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
+  if (HoldsNul(dosName, error)) return false;
   file.name = std::string(dosName);
   file.target = CreationPath(dosName);
   struct stat status;

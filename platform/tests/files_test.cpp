@@ -169,6 +169,17 @@ TEST_F(FilesTest, AFullDeviceIsAWriteFailure) {
   EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
+TEST_F(FilesTest, ANameWithANulByteIsRefused) {
+  Make("ab", "kept");
+  const std::string name("ab\0cd", 5);
+  int fd = -1;
+  IoError error;
+  EXPECT_FALSE(OpenInput(name, fd, error));
+  EXPECT_EQ(IoErrorText(error), "ab: a file name cannot hold a NUL byte");
+  EXPECT_FALSE(WriteWholeFile(name, "lost", error));
+  EXPECT_EQ(Contents("ab"), "kept");
+}
+
 TEST_F(FilesTest, EndlessDevicesAreRefusedAsInput) {
   int fd = -1;
   IoError error;
