@@ -230,6 +230,9 @@ struct MacroState {
   // still multiply its lines without end long before any depth bound. A field, not a constant, so
   // that a fuzzer can stop such a source sooner.
   long mostLinesRead = 2000000;
+  // Each level of calls under way keeps a work area of its own; the bound is a field for the same
+  // reason.
+  long deepestExpansion = 1000;
   std::size_t longTextBytes = 0;     // held by the texts of the expansions under way
   std::size_t symbolStringBytes = 0; // held by the strings the symbols carry
   std::uint8_t parameterAttributes = 0, symbolAttributes = 0;  // the current attribute sets

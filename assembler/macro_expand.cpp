@@ -9,7 +9,6 @@
 namespace quarn {
 namespace {
 
-constexpr long kDeepestExpansion = 1000;
 constexpr int kDeepestIf = 44;
 constexpr char kKeywordMark = '^';
 
@@ -285,8 +284,8 @@ void ExpandMacro(Assembler& as, int macro) {
     if (as.listingOn || as.diagnosticCount > 0) ListLine(as, true, ValueForm::None, as.location, Value{});
     ListDiagnostics(as);
   }
-  if (macros.depth >= kDeepestExpansion) {
-    Halt(as, "MACRO CALLS NESTED DEEPER THAN %ld LEVELS - PROGRAM HALTED", kDeepestExpansion);
+  if (macros.depth >= macros.deepestExpansion) {
+    Halt(as, "MACRO CALLS NESTED DEEPER THAN %ld LEVELS - PROGRAM HALTED", macros.deepestExpansion);
     return;
   }
   if (macros.workAreas.size() <= static_cast<std::size_t>(macros.depth)) macros.workAreas.emplace_back();

@@ -11,15 +11,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quarn::fuzzing::EnterEmptyFolder("quarnmac-fuzz");
   std::string source = quarn::fuzzing::LayOutFiles(data, size);
-  if (std::FILE* file = std::fopen("fuzz.asm", "wb")) {
-    std::fwrite(source.data(), 1, source.size(), file);
-    std::fclose(file);
-  }
+  quarn::fuzzing::WriteFile("fuzz.asm", source);
   quarn::Assembler as;
   // Every expansion line a source reads is one more pass through the scanner and the encoder, and a
   // macro that doubles itself reaches the program's bound only after seconds here; a tenth of a
   // percent of it still leaves room for any expansion a reasonable source makes.
   as.macros.mostLinesRead = 2000;
+  // A macro that calls itself once per line reaches the depth bound instead, with a work area of
+  // 128 variables for every level; a tenth of the depth keeps the halt and costs a tenth.
+  as.macros.deepestExpansion = 100;
   as.console.in = std::fopen("/dev/null", "r");
   as.console.out = std::fopen("/dev/null", "w");
   quarn::RunAssembler(as, "FUZZ,FUZZ,FUZZ");
