@@ -3,12 +3,16 @@
 #include "platform/clock.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace quarn {
 
 std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, char** argv) {
+  // Past a file-size limit the kernel would kill the run with SIGXFSZ, leaving its hidden files
+  // behind and saying nothing; ignored, the write fails (EFBIG) and is reported as any other.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc != 2) return std::nullopt;
   std::string_view argument = argv[1];
   if (argument == "--help") {

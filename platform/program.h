@@ -15,8 +15,9 @@ struct ProgramInfo {
   std::string_view usage;  // the lines after "usage: ", ending in a line end
 };
 
-// The exit status when the arguments were a sole --help or --version (the answer is printed), or
-// nullopt when the program should go on.
+// Every program calls this first. The exit status when the arguments were a sole --help or
+// --version (the answer is printed), or nullopt when the program should go on. From here on a
+// write past the file-size limit is a write error, not the end of the process.
 std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, char** argv);
 
 // For the programs that stamp dates on what they write: exit status 2, with the reason on standard

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "converters/convert.h"
@@ -33,8 +34,8 @@ class ConverterTest : public ::testing::Test {
   }
 
   // Runs a built program with its output in files; returns what it wrote on stderr.
-  std::string Spawn(const std::string& arguments) {
-    std::string command = std::string(QUARN_BINARY_DIR) + "/converters/" + arguments +
+  std::string Spawn(const std::string& arguments, const std::string& shellPrefix = "") {
+    std::string command = shellPrefix + QUARN_BINARY_DIR + "/converters/" + arguments +
                           " </dev/null >stdout.txt 2>stderr.txt";
     int result = std::system(command.c_str());
     status_ = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
@@ -146,6 +147,18 @@ TEST_F(ConverterTest, AnOutputDeviceIsWrittenAndItsFailureReported) {
   EXPECT_EQ(status_, 1);
   EXPECT_EQ(Spawn("txt2fix in.txt /proc/self/fd/1"), "");
   EXPECT_EQ(status_, 0);
+}
+
+// Under a file-size limit a write fails instead of killing the converter, so the hidden file goes
+// and the reason is said like that of any other write failure.
+TEST_F(ConverterTest, AFileSizeLimitIsAWriteErrorThatLeavesNothing) {
+  std::string samples;
+  for (int i = 0; i < 4000; ++i) samples += "0.25\n";
+  Make("in.txt", samples);  // 8000 bytes of words, past a limit of two 512-byte blocks
+  EXPECT_EQ(Spawn("txt2fix in.txt out.fix", "ulimit -f 2; "), "txt2fix: out.fix: File too large\n");
+  EXPECT_EQ(status_, 1);
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename(), "in.txt");
 }
 
 // An input that never ends before much has passed (a FIFO fed by a writer) is converted as it
