@@ -14,6 +14,9 @@ namespace {
 constexpr int kSlots = 16;
 constexpr std::size_t kLongestPath = 4096;
 constexpr int kRestorers = 4;
+// SIGPIPE among them: an output written in place to a FIFO or a socket whose reader went away ends
+// the run as a signal from the user does.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 struct Slot {
   std::atomic<bool> used{false};
@@ -37,7 +40,7 @@ void InstallHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signal : kEndingSignals) {
     struct sigaction current {};
     sigaction(signal, nullptr, &current);
     // A signal the user's shell set to be ignored (nohup) stays ignored.
@@ -45,7 +48,7 @@ void InstallHandlers() {
     struct sigaction action {};
     action.sa_handler = CleanUpAndResignal;
     sigemptyset(&action.sa_mask);
-    for (int blocked : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, blocked);
+    for (int blocked : kEndingSignals) sigaddset(&action.sa_mask, blocked);
     sigaction(signal, &action, nullptr);
   }
 }
@@ -55,7 +58,7 @@ void InstallHandlers() {
 void HoldEndingSignals(SignalHold& hold) {
   sigset_t ending;
   sigemptyset(&ending);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
+  for (int signal : kEndingSignals) sigaddset(&ending, signal);
   sigprocmask(SIG_BLOCK, &ending, &hold.previous);
 }
 

@@ -1,6 +1,7 @@
-// What a program leaves behind when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it: the scratch files of
-// its outputs and the work files it made are removed, the terminal is put back, and the program then
-// dies of the signal as it would have, so that a shell or make sees the signal and not an exit.
+// What a program leaves behind when SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE ends it: the scratch
+// files of its outputs and the work files it made are removed, the terminal is put back, and the
+// program then dies of the signal as it would have, so that a shell or make sees the signal and not
+// an exit.
 #pragma once
 
 #include <csignal>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,28 @@ TEST(AssemblerRun, ASignalMidwayLeavesNothingBehind) {
   std::fread(names, 1, sizeof names - 1, listing);
   pclose(listing);
   EXPECT_STREQ(names, "big.asm\nbig.lst\n");
+}
+
+// A listing sent to a FIFO whose reader goes away ends the run with SIGPIPE; that too takes the
+// hidden object file and the work files with it.
+TEST(AssemblerRun, AReaderThatGoesAwayLeavesNothingBehind) {
+  Folder folder;
+  {
+    std::ofstream source("big.asm");
+    for (int i = 0; i < 20000; ++i) source << " NOP\n";
+    source << " END\n";
+  }
+  ASSERT_EQ(mkfifo("pipe.lst", 0600), 0);
+  std::string command = "head -c 100 pipe.lst >/dev/null & exec " + std::string(QUARN_BINARY_DIR) +
+                        "/assembler/quarnmac big,pipe,big\\; </dev/null >/dev/null";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+  std::FILE* listing = popen("ls -A", "r");
+  char names[512] = {};
+  std::fread(names, 1, sizeof names - 1, listing);
+  pclose(listing);
+  EXPECT_STREQ(names, "big.asm\npipe.lst\n");
 }
 
 // Two assemblies of two-module sources at once in one folder: each waits for the work files
