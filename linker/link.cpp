@@ -69,6 +69,7 @@ bool OpenLinkFiles(Linker& ln) {
   }
   if (!CreateOutput(ln.loadOutput, ln.loadName, error)) {
     MapLine(ln, IoErrorText(error));
+    SayOnStandardError(ln, IoErrorText(error));  // a map on NUL would hold it nowhere
     AbortLink(ln);
     return false;
   }
@@ -83,6 +84,7 @@ void CloseLinkFiles(Linker& ln) {
   if (ln.loadOutput.stream != nullptr && !CommitOutput(ln.loadOutput, error)) {
     if (!ln.mapLine.empty()) MapNewLine(ln);
     MapLine(ln, IoErrorText(error));
+    SayOnStandardError(ln, IoErrorText(error));
     ln.aborted = true;
   }
   if (ln.mapOutput.stream != nullptr) {

@@ -1,7 +1,9 @@
 // The map: its paging, the link map's tables and the whole program run on files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -254,6 +256,27 @@ TEST_F(LinkerMap, OutputsThatCannotBeWrittenAreNotLeftBehind) {
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"big.ctl", "big.mpo", "console.txt", "errors.txt"}));
+}
+
+// A load file that cannot be opened or written is told on standard error as well as in the map: with
+// the map on NUL it would be nowhere else.
+TEST_F(LinkerMap, ALoadFileThatCannotBeWrittenIsToldOnStandardError) {
+  ScratchFolder folder;
+  folder.Write("prog.ctl", "TASK T\nEND\n");
+  ASSERT_EQ(symlink("/dev/full", "full.lod"), 0);
+  ASSERT_EQ(mkdir("dir.lod", 0777), 0);
+  const struct {
+    const char* load;
+    const char* errors;
+  } cases[] = {
+      {"full", "quarnbnd: FULL.LOD: No space left on device\n"},
+      {"dir", "quarnbnd: DIR.LOD: Is a directory\n"},
+  };
+  for (const auto& each : cases) {
+    ProgramRun run = RunLinker(std::string("prog nul ") + each.load);
+    EXPECT_EQ(run.status, 2) << each.load;
+    EXPECT_EQ(folder.Read("errors.txt"), each.errors);
+  }
 }
 
 TEST_F(LinkerMap, AMissingControlFileEndsTheRunAbnormally) {
