@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +177,33 @@ TEST(AssemblerRun, AReaderThatGoesAwayLeavesNothingBehind) {
   std::fread(names, 1, sizeof names - 1, listing);
   pclose(listing);
   EXPECT_STREQ(names, "big.asm\npipe.lst\n");
+}
+
+// The source and its COPY files are read once in each pass; a FIFO, which gives its lines once,
+// is refused before it is opened rather than waited on for a second writer that never comes.
+TEST(AssemblerRun, AFifoIsNoSource) {
+  Folder folder;
+  ASSERT_EQ(mkfifo("feed.asm", 0600), 0);
+  std::ofstream("main.asm") << " COPY feed.asm\n NOP\n END\n";
+  const struct {
+    const char* tail;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"feed\\;", 2, "Unable to open FEED.ASM"},
+      {"main,main,nul", 1, "COPY FILE OPEN ERROR"},
+  };
+  for (const auto& each : cases) {
+    std::string command = "(printf ' NOP\\n END\\n' > feed.asm &); " + std::string(QUARN_BINARY_DIR) +
+                          "/assembler/quarnmac " + each.tail + " </dev/null >out.txt 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, each.status) << each.tail;
+    std::string said = folder.Read("out.txt") + folder.Read("main.lst");
+    EXPECT_NE(said.find(each.says), std::string::npos) << said;
+    // Nobody reads the FIFO now: a writer left waiting on it is let go.
+    int unblock = open("feed.asm", O_RDONLY | O_NONBLOCK);
+    if (unblock >= 0) close(unblock);
+  }
 }
 
 // Two assemblies of two-module sources at once in one folder: each waits for the work files
