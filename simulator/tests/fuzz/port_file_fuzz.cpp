@@ -1,5 +1,5 @@
 // Any bytes as a file that a session reads: first as the file of an input port that an IN loop
-// reads round and round (with an RSI between runs), then, its first few kilobytes, as a command
+// reads round and round (with an RSI between runs), then, its first kilobyte, as a command
 // file run by EX. Names in it stay inside a scratch folder.
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +27,7 @@ constexpr const char* kScript =
 // The two runs read a few hundred lines of the port file, however long it is, but a command file
 // is read to its end, and a long input of short lines made every run take milliseconds. The
 // session target tries command sequences at length.
-constexpr std::size_t kCommandBytes = 4096;
+constexpr std::size_t kCommandBytes = 1024;
 
 }  // namespace
 
