@@ -277,6 +277,23 @@ bool OpenInPlace(OutputFile& file, IoError& error) {
   return true;
 }
 
+// The path a chain of links ends at, followed one link at a time because its end need not exist
+// (realpath gives up there). A chain that does not end is left to fail when the file is made.
+std::string ThroughLinks(std::string path) {
+  constexpr int kLongestChain = 40;
+  for (int step = 0; step < kLongestChain; ++step) {
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    std::string named(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 4096) + 1, '\0');
+    ssize_t length = readlink(path.c_str(), named.data(), named.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= named.size()) return path;
+    named.resize(static_cast<std::size_t>(length));
+    std::size_t slash = path.rfind('/');
+    path = named.starts_with('/') || slash == std::string::npos ? named : path.substr(0, slash + 1) + named;
+  }
+  return path;
+}
+
 }  // namespace
 
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
@@ -290,12 +307,9 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
     return false;
   }
   if (exists && IsStreamTarget(status)) return OpenInPlace(file, error);
-  // A link is written through: the file it names is replaced and the link stays.
-  if (char* resolved = realpath(file.target.c_str(), nullptr)) {
-    struct stat link;
-    if (lstat(file.target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) file.target = resolved;
-    std::free(resolved);
-  }
+  // A link is written through: the file it names is replaced, or made when it does not exist yet,
+  // and the link stays.
+  file.target = ThroughLinks(file.target);
   std::size_t slash = file.target.rfind('/');
   std::string directory = slash == std::string::npos ? "" : file.target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? file.target : file.target.substr(slash + 1);

@@ -77,6 +77,18 @@ TEST_F(FilesTest, ALinkIsWrittenThrough) {
   ASSERT_EQ(lstat("link.fix", &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
   EXPECT_EQ(Contents("real/data.fix"), "new");
+  // A link to a file not made yet makes that file, as the shell's ">" would, and stays a link;
+  // so does a link that reaches it through another link in another folder.
+  ASSERT_EQ(symlink("real/fresh.fix", "fresh.fix"), 0);
+  ASSERT_EQ(symlink("../fresh.fix", "real/second.fix"), 0);
+  ASSERT_TRUE(WriteWholeFile("REAL/SECOND.FIX", "made", error));
+  EXPECT_EQ(Contents("real/fresh.fix"), "made");
+  ASSERT_TRUE(WriteWholeFile("FRESH.FIX", "again", error));
+  EXPECT_EQ(Contents("real/fresh.fix"), "again");
+  for (const char* link : {"fresh.fix", "real/second.fix"}) {
+    ASSERT_EQ(lstat(link, &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << link;
+  }
 }
 
 TEST_F(FilesTest, NulIsTheNullDeviceWithAnyExtensionAndCase) {
