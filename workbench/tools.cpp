@@ -99,7 +99,9 @@ void PrepareTools(Desk& desk) {
 
 std::string BaseName(std::string_view WFNAME) {
   std::string base(WFNAME);
-  std::size_t stop = base.find('.');
+  // Looked for in the last component only, so that "./", "../" and folders with dots keep theirs.
+  std::size_t slash = base.rfind('/');
+  std::size_t stop = base.find('.', slash == std::string::npos ? 0 : slash + 1);
   if (stop != std::string::npos) base.erase(stop, 4);
   return base;
 }

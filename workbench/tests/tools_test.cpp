@@ -43,7 +43,9 @@ TEST(WorkFileNameTest, TheFirstFullStopAndThreeCharactersGo) {
     const char* base;
   } cases[] = {{"prog.asm", "prog"}, {"prog", "prog"},   {"a.b.asm", "asm"},
                {"prog.asmx", "progx"}, {".asm", ""},      {"prog.", "prog"},
-               {"", ""},               {"dir/p.x", "dir/p"}};
+               {"", ""},               {"dir/p.x", "dir/p"},
+               // the rule holds in the last component only: folders keep their dots
+               {"v1.2/prog.asm", "v1.2/prog"}, {"./prog.asm", "./prog"}, {"../a.b/a.b.asm", "../a.b/asm"}};
   for (const auto& c : cases) EXPECT_EQ(BaseName(c.name), c.base) << c.name;
 }
 
