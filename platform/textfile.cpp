@@ -1,15 +1,16 @@
 #include "platform/textfile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace quarn {
 namespace {
 
-constexpr std::size_t kBlockSize = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
 // No program of the kit reads lines this long; the cap keeps a file without line ends (or a
 // device that never ends) from taking memory without bound.
@@ -29,10 +30,10 @@ bool ReadBlock(TextReader& reader) {
   if (reader.atEnd) return false;
   // Left uninitialised: the many short files a link opens should not each pay for clearing a block.
   bool first = !reader.buffer;
-  if (first) reader.buffer = std::make_unique_for_overwrite<char[]>(kBlockSize);
-  reader.filled = std::fread(reader.buffer.get(), 1, kBlockSize, reader.stream);
+  if (first) reader.buffer = std::make_unique_for_overwrite<char[]>(reader.blockSize);
+  reader.filled = std::fread(reader.buffer.get(), 1, reader.blockSize, reader.stream);
   reader.position = 0;
-  if (reader.filled < kBlockSize) {
+  if (reader.filled < reader.blockSize) {
     if (std::ferror(reader.stream)) {
       reader.failed = true;
       reader.error = SystemError(reader.name);
@@ -54,6 +55,14 @@ bool OpenText(TextReader& reader, std::string_view dosName, IoError& error) {
   reader.name = std::string(dosName);
   int fd;
   if (!OpenInput(dosName, fd, error)) return false;
+  // A short file gets a block of its own size and one byte more, so that the first read finds
+  // its end: most files the kit reads are a few hundred bytes, and a full block for each was
+  // most of what opening one cost in the checked builds. A file that grows meanwhile is read in
+  // more blocks, as a long one is.
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
+      static_cast<std::uint64_t>(status.st_size) < kTextBlockSize)
+    reader.blockSize = static_cast<std::size_t>(status.st_size) + 1;
   reader.stream = fdopen(fd, "rb");
   if (reader.stream == nullptr) {
     error = SystemError(dosName);

@@ -11,10 +11,13 @@
 
 namespace quarn {
 
+inline constexpr std::size_t kTextBlockSize = 1 << 16;
+
 struct TextReader {
   std::FILE* stream = nullptr;
   std::string name;
   std::unique_ptr<char[]> buffer;  // a block of the file; lines are views into it
+  std::size_t blockSize = kTextBlockSize;  // smaller for a short file
   std::size_t position = 0;
   std::size_t filled = 0;
   std::string joined;      // a line that straddles two blocks
