@@ -86,6 +86,26 @@ TEST(TextFile, RewindStartsAgainFromTheFirstLine) {
                                       std::string(65536, 's')}));
 }
 
+// A short file is read in a block of its own size; what is added after the open still arrives,
+// a line straddling the small block and the next one.
+TEST(TextFile, AFileThatGrowsAfterTheOpenIsReadToItsNewEnd) {
+  std::string path = testing::TempDir() + "textfile-grows-" + std::to_string(getpid()) + ".txt";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fputs("ab\ncd", file);
+  std::fflush(file);
+  TextReader reader;
+  IoError error;
+  ASSERT_TRUE(OpenText(reader, path, error));
+  std::fputs("ef\ngh\n", file);
+  std::fclose(file);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (NextLine(reader, line)) lines.emplace_back(line);
+  CloseText(reader);
+  unlink(path.c_str());
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab", "cdef", "gh"}));
+}
+
 TEST(TextFile, MissingFileIsAnError) {
   TextReader reader;
   IoError error;
