@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -263,11 +265,40 @@ bool IsStreamTarget(const struct stat& status) {
          S_ISSOCK(status.st_mode);
 }
 
+// A socket is not opened as a file is. One the program holds already (a standard output that is a
+// socket, named /proc/self/fd/N) is written through a copy of its descriptor; any other is a named
+// socket, which is connected to.
+int OpenSocket(const std::string& path, const struct stat& target) {
+  for (int held = 0; held < 1024; ++held) {
+    struct stat status;
+    if (fstat(held, &status) == 0 && S_ISSOCK(status.st_mode) && status.st_dev == target.st_dev &&
+        status.st_ino == target.st_ino)
+      return fcntl(held, F_DUPFD_CLOEXEC, 0);
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int failed = errno;
+    close(fd);
+    errno = failed;
+    fd = -1;
+  }
+  return fd;
+}
+
 // Opened without waiting, a FIFO that nobody reads fails at once; the writes that follow wait as
 // usual.
-bool OpenInPlace(OutputFile& file, IoError& error) {
+bool OpenInPlace(OutputFile& file, const struct stat& target, IoError& error) {
   file.scratch.clear();
-  int fd = open(file.target.c_str(), O_WRONLY | O_CLOEXEC | (file.failWithoutReader ? O_NONBLOCK : 0));
+  int fd = S_ISSOCK(target.st_mode)
+               ? OpenSocket(file.target, target)
+               : open(file.target.c_str(), O_WRONLY | O_CLOEXEC | (file.failWithoutReader ? O_NONBLOCK : 0));
   if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) file.stream = fdopen(fd, "wb");
   if (file.stream == nullptr) {
     error = SystemError(file.name);
@@ -306,7 +337,7 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
     error = {file.name, "Is a directory"};
     return false;
   }
-  if (exists && IsStreamTarget(status)) return OpenInPlace(file, error);
+  if (exists && IsStreamTarget(status)) return OpenInPlace(file, status, error);
   // A link is written through: the file it names is replaced, or made when it does not exist yet,
   // and the link stays.
   file.target = ThroughLinks(file.target);

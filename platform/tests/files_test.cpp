@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -146,6 +149,35 @@ TEST_F(FilesTest, DevicesAndFifosAreWrittenInPlace) {
   ASSERT_EQ(lstat("pipe", &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode));
   EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 2"), 0);  // no scratch file beside them
+}
+
+// A socket cannot be opened like a file: one of the program's own descriptors (a standard output
+// that is a socket, named as /proc/self/fd/N) is written through a copy of it, and a named socket
+// is connected to.
+TEST_F(FilesTest, SocketsAreWrittenInPlace) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "sock");
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  IoError error;
+  EXPECT_TRUE(WriteWholeFile("/proc/self/fd/" + std::to_string(pair[1]), "words", error)) << error.reason;
+  char received[16] = {};
+  EXPECT_EQ(recv(pair[0], received, sizeof received, MSG_DONTWAIT), 5);
+  EXPECT_STREQ(received, "words");
+  EXPECT_TRUE(WriteWholeFile("SOCK", "named", error)) << error.reason;
+  int accepted = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+  ASSERT_GE(accepted, 0);
+  char named[16] = {};
+  EXPECT_EQ(recv(accepted, named, sizeof named, MSG_DONTWAIT), 5);
+  EXPECT_STREQ(named, "named");
+  for (int fd : {pair[0], pair[1], listener, accepted}) close(fd);
+  struct stat status;
+  ASSERT_EQ(lstat("sock", &status), 0);
+  EXPECT_TRUE(S_ISSOCK(status.st_mode));
 }
 
 // A command-line program waits for the reader of a FIFO, as in `mkfifo p; fix2txt s.fix p & cat p`,
