@@ -91,8 +91,13 @@ bool FileNameDialogue(Console& console, std::span<const DialogueFile> files, con
       const std::string& fallback = last >= 0 ? entries[last].name : entries[i].name;
       WriteText(console, std::string(files[i].prompt) + " [" + fallback + "." +
                              entries[i].extension + "]: ");
-      std::optional<std::string> answer = ReadLine(console);
+      // One character past the console's line tells a reply that was cut from one that fits.
+      std::optional<std::string> answer = ReadLine(console, kConsoleLineLength + 1);
       fromTail = false;
+      if (answer && answer->size() > kConsoleLineLength) {
+        refuse("reply too long (at most " + std::to_string(kConsoleLineLength) + " characters)");
+        continue;
+      }
       // At the end of the input every question takes its default, each on a line of its own.
       if (!answer) WriteLine(console, "");
       if (!answer || answer->empty()) {

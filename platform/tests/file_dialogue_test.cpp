@@ -23,7 +23,13 @@ struct DialogueCase {
 };
 
 TEST(FileDialogue, RulesAndReplies) {
+  // A reply holds 80 characters: one more is refused whole, never cut to a name nobody typed.
+  const std::string longer = std::string(81, 'y') + "\nq;\n";
+  const std::string longerSaid = "First File [NUL.AAA]: " + std::string(81, 'y') +
+                                 "\nreply too long (at most 80 characters)\nFirst File [NUL.AAA]: q;\n";
   const DialogueCase cases[] = {
+      {"a reply longer than a line asks again", {}, "", longer.c_str(), true,
+       {"Q.AAA", "Q.BBB", "Q.CCC"}, longerSaid.c_str()},
       {"a tab separates", kTabIsBlank, "a\tb\tc", "", true, {"A.AAA", "B.BBB", "C.CCC"}, ""},
       {"a tab is part of a name", {}, "a\tb c", "", true,
        {"A\tB.AAA", "C.BBB", "C.CCC"}, "Third File [C.CCC]: \n"},
