@@ -16,11 +16,17 @@ bool AskName(Console& console, int row, std::string_view prompt, std::string_vie
              std::string& name) {
   MoveTo(console, row, 1);
   WriteText(console, prompt);
-  std::optional<std::string> line = ReadLine(console);
+  // One character past the console's line tells a name that was cut from one that fits.
+  std::optional<std::string> line = ReadLine(console, kConsoleLineLength + 1);
   if (!line || line->empty()) {
     if (!line) WriteLine(console, "");
     std::fprintf(stderr, "%.*s: no file name given\n", static_cast<int>(program.size()),
                  program.data());
+    return false;
+  }
+  if (line->size() > kConsoleLineLength) {
+    std::fprintf(stderr, "%.*s: file name too long (at most %zu characters)\n",
+                 static_cast<int>(program.size()), program.data(), kConsoleLineLength);
     return false;
   }
   name = *line;

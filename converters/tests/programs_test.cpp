@@ -139,6 +139,11 @@ TEST_F(ConverterTest, EndlessDevicesAndBlankNamesAreRefused) {
   EXPECT_FALSE(Exists("z.txt") || Exists("z.fix"));
   EXPECT_EQ(Run(RunTextToFixed, {}, "\n\n"), "Enter input  filename : \n");
   EXPECT_EQ(status_, 1);
+  // A name longer than the console's line is refused, not cut to the name of another file.
+  Make(std::string(80, 'a'), "0.5\n");
+  Run(RunTextToFixed, {}, std::string(81, 'a') + "\nout.fix\n");
+  EXPECT_EQ(status_, 1);
+  EXPECT_FALSE(Exists("out.fix"));
 }
 
 TEST_F(ConverterTest, AnOutputDeviceIsWrittenAndItsFailureReported) {
