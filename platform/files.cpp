@@ -74,13 +74,15 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 
 // File times advance in ticks of a few milliseconds: a change made in the tick the listing was read
 // in may leave the time as it was. A listing of a directory changed that recently is used once only.
+// A file system that keeps whole seconds only (ext3, vfat, some network ones) shows it by a change
+// time without nanoseconds; there the tick is taken as two seconds.
 bool ChangedJustNow(const timespec& changed) {
-  constexpr long long kTickNanoseconds = 20'000'000;
+  const long long tick = changed.tv_nsec == 0 ? 2'000'000'000LL : 20'000'000LL;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   long long age = (static_cast<long long>(now.tv_sec) - changed.tv_sec) * 1'000'000'000LL +
                   (now.tv_nsec - changed.tv_nsec);
-  return age < kTickNanoseconds;
+  return age < tick;
 }
 
 bool ReadListing(const std::string& directory, Listing& listing) {
