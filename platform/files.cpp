@@ -350,7 +350,8 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
   SignalHold hold;
   HoldEndingSignals(hold);
   int fd = mkstemp(file.scratch.data());
-  if (fd >= 0) file.signalSlot = RemoveOnSignal(file.scratch);
+  if (fd >= 0)
+    file.signalSlot = file.keepOnSignal ? KeepOnSignal(file.scratch, file.target) : RemoveOnSignal(file.scratch);
   int made = errno;
   ReleaseEndingSignals(hold);
   if (fd < 0) {

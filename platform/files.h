@@ -58,6 +58,9 @@ struct OutputFile {
   // expects; a full-screen program, whose user cannot start a reader while it waits, sets this to
   // fail at once instead.
   bool failWithoutReader = false;
+  // A record of a session (a journal): a signal that ends the run commits what was flushed so far
+  // instead of removing it.
+  bool keepOnSignal = false;
 };
 
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace quarn {
@@ -21,6 +22,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 struct Slot {
   std::atomic<bool> used{false};
   char path[kLongestPath];
+  char target[kLongestPath];  // empty: the file is removed; else it takes this name
 };
 
 Slot slots[kSlots];
@@ -30,8 +32,14 @@ std::atomic<int> restorerCount{0};
 void CleanUpAndResignal(int signal) {
   int count = restorerCount.load();
   for (int i = 0; i < count; ++i) restorers[i]();
-  for (Slot& slot : slots)
-    if (slot.used.load()) unlink(slot.path);
+  for (Slot& slot : slots) {
+    if (!slot.used.load()) continue;
+    if (slot.target[0] != '\0') {
+      rename(slot.path, slot.target);
+    } else {
+      unlink(slot.path);
+    }
+  }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -64,13 +72,16 @@ void HoldEndingSignals(SignalHold& hold) {
 
 void ReleaseEndingSignals(const SignalHold& hold) { sigprocmask(SIG_SETMASK, &hold.previous, nullptr); }
 
-int RemoveOnSignal(const std::string& path) {
-  if (path.size() >= kLongestPath) return -1;
+int RemoveOnSignal(const std::string& path) { return KeepOnSignal(path, ""); }
+
+int KeepOnSignal(const std::string& path, const std::string& target) {
+  if (path.size() >= kLongestPath || target.size() >= kLongestPath) return -1;
   InstallHandlers();
   for (int i = 0; i < kSlots; ++i) {
     Slot& slot = slots[i];
     if (slot.used.load()) continue;
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::memcpy(slot.target, target.c_str(), target.size() + 1);
     slot.used.store(true);
     return i;
   }

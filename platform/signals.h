@@ -22,6 +22,10 @@ void ReleaseEndingSignals(const SignalHold& hold);
 int RemoveOnSignal(const std::string& path);
 void ForgetOnSignal(int slot);
 
+// A file that a signal ending the run puts in the place of `target` instead of removing it: the
+// record of a session, worth more whole to the last line written than not at all.
+int KeepOnSignal(const std::string& path, const std::string& target);
+
 // A function run first when a signal ends the run (terminal modes back); it must be
 // async-signal-safe. Registering one twice keeps one.
 void RestoreOnSignal(void (*restore)());

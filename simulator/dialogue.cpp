@@ -74,6 +74,8 @@ void CopyToJournal(Emulator& emu, std::string_view line) {
   if (emu.journal.stream == nullptr) return;
   std::fwrite(line.data(), 1, line.size(), emu.journal.stream);
   std::fputc('\n', emu.journal.stream);
+  // Out of the buffer at once: a signal can take the file as it stands, but no buffer with it.
+  std::fflush(emu.journal.stream);
 }
 
 std::string_view TrimmedName(std::string_view line) {

@@ -26,6 +26,7 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 // is closed, and a journal that cannot be created leaves the one in use running.
 bool CreateJournal(Emulator& emu, std::string_view name) {
   OutputFile created;
+  created.keepOnSignal = true;  // a session ended by Ctrl-C keeps its journal to the last line
   IoError error;
   if (name.empty() || !CreateOutput(created, name, error)) {
     Show(emu, {"* * * JOURNAL FILE NOT CREATED: ", name.empty() ? "no name given" : IoErrorText(error), " * * *"});

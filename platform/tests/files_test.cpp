@@ -236,6 +236,28 @@ TEST_F(FilesTest, EndlessDevicesAreRefusedAsInput) {
   EXPECT_EQ(IoErrorText(error), "FOLDER: Is a directory");
 }
 
+// A journal is a record worth keeping: a signal puts what was flushed in its place.
+TEST_F(FilesTest, ASignalCommitsAFileKeptOnSignal) {
+  Make("session.jnl", "old journal");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OutputFile journal;
+    journal.keepOnSignal = true;
+    IoError error;
+    if (!CreateOutput(journal, "SESSION.JNL", error)) _exit(3);
+    std::fputs("ST\nRAMH\n", journal.stream);
+    std::fflush(journal.stream);
+    raise(SIGTERM);
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Contents("session.jnl"), "ST\nRAMH\n");
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 1"), 0);
+}
+
 // A signal in the middle of a run leaves neither the hidden file of an output nor a work file the
 // run made, keeps the old output, and the process still dies of the signal.
 TEST_F(FilesTest, ASignalRemovesScratchAndWorkFiles) {
