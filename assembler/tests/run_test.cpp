@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "assembler/assembler.h"
 #include "platform/tests/scratch_folder.h"
@@ -23,6 +25,20 @@ namespace {
 struct Folder : ScratchFolder {
   Folder() { setenv("SOURCE_DATE_EPOCH", "315532800", 1); }  // 1980-01-01, the first DOS date
 };
+
+// The names in the current folder, hidden ones too, in order.
+std::vector<std::string> FolderEntries() {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(".")) {
+    while (dirent* entry = readdir(dir)) {
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 int RunProgram(const std::string& arguments, std::string& output) {
   std::string command = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac '" + arguments + "' </dev/null";
@@ -135,13 +151,9 @@ TEST(AssemblerRun, ASignalMidwayLeavesNothingBehind) {
   }
   // Signalled once its scratch files are there, so that it is caught in the middle of the work.
   auto scratchIsThere = [] {
-    bool found = false;
-    if (DIR* dir = opendir(".")) {
-      while (dirent* entry = readdir(dir))
-        found = found || std::string_view(entry->d_name).starts_with(".big.lst.");
-      closedir(dir);
-    }
-    return found;
+    for (const std::string& name : FolderEntries())
+      if (name.starts_with(".big.lst.")) return true;
+    return false;
   };
   for (int wait = 0; wait < 20000 && !scratchIsThere(); ++wait) usleep(500);
   kill(child, SIGTERM);
@@ -150,11 +162,7 @@ TEST(AssemblerRun, ASignalMidwayLeavesNothingBehind) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(folder.Read("big.lst"), "old listing");
-  std::FILE* listing = popen("ls -A", "r");
-  char names[512] = {};
-  std::fread(names, 1, sizeof names - 1, listing);
-  pclose(listing);
-  EXPECT_STREQ(names, "big.asm\nbig.lst\n");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"big.asm", "big.lst"}));
 }
 
 // A listing sent to a FIFO whose reader goes away ends the run with SIGPIPE; that too takes the
@@ -172,11 +180,7 @@ TEST(AssemblerRun, AReaderThatGoesAwayLeavesNothingBehind) {
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGPIPE);
-  std::FILE* listing = popen("ls -A", "r");
-  char names[512] = {};
-  std::fread(names, 1, sizeof names - 1, listing);
-  pclose(listing);
-  EXPECT_STREQ(names, "big.asm\npipe.lst\n");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"big.asm", "pipe.lst"}));
 }
 
 // The source and its COPY files are read once in each pass; a FIFO, which gives its lines once,
