@@ -20,7 +20,7 @@
 #include "platform/number_text.h"
 #include "platform/textfile.h"
 #include "platform/worklock.h"
-#include "simulator/core/instruction_set.h"
+#include "core/instruction_set.h"
 
 namespace quarn {
 

@@ -4,7 +4,7 @@ set(QUARN_BARE_BENCH_DIR ${CMAKE_SOURCE_DIR}/../shared/bench)
 if(EXISTS ${QUARN_BARE_BENCH_DIR}/bare.cpp AND EXISTS ${QUARN_BARE_BENCH_DIR}/loop.words)
   add_executable(bare_interpreter ${QUARN_BARE_BENCH_DIR}/bare.cpp)
   add_executable(engine_ratio_bench ${CMAKE_CURRENT_LIST_DIR}/engine_ratio_bench.cpp)
-  target_link_libraries(engine_ratio_bench PRIVATE quarncore)
+  target_link_libraries(engine_ratio_bench PRIVATE quarn_core)
   target_compile_definitions(engine_ratio_bench PRIVATE
                              QUARN_BARE_INTERPRETER="$<TARGET_FILE:bare_interpreter>"
                              QUARN_LOOP_WORDS="${QUARN_BARE_BENCH_DIR}/loop.words")

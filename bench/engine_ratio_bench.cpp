@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "simulator/core/engine.h"
-#include "simulator/core/machine.h"
+#include "core/engine.h"
+#include "core/machine.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/graphics.h"
+#include "pc/graphics.h"
 #include "workbench/plot.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "simulator/core/engine.h"
-#include "simulator/core/machine.h"
+#include "core/engine.h"
+#include "core/machine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "board/card.h"
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "workbench/desk.h"
 #include "workbench/frame.h"
 #include "workbench/memory_view.h"

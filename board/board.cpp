@@ -3,7 +3,7 @@
 // here each stop is answered as the board's hardware would answer it and the run goes on.
 #include "board/board.h"
 
-#include "simulator/core/engine.h"
+#include "core/engine.h"
 
 namespace quarn {
 namespace {

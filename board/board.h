@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "simulator/core/machine.h"
+#include "core/machine.h"
 
 namespace quarn {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "platform/pc_bus.h"
+#include "pc/pc_bus.h"
 
 namespace quarn {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "simulator/breakpoints.h"
-#include "simulator/core/machine.h"
+#include "core/machine.h"
 #include "simulator/dialogue.h"
 #include "simulator/journal.h"
 #include "simulator/loader.h"

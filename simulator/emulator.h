@@ -16,8 +16,8 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/textfile.h"
-#include "simulator/core/engine.h"
-#include "simulator/core/machine.h"
+#include "core/engine.h"
+#include "core/machine.h"
 
 namespace quarn {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "simulator/core/engine.h"
+#include "core/engine.h"
 #include "simulator/dialogue.h"
 #include "simulator/ports.h"
 #include "simulator/status.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "simulator/core/decode.h"
+#include "core/decode.h"
 #include "simulator/dialogue.h"
 
 namespace quarn {

@@ -4,7 +4,7 @@
 #include "workbench/board_interface.h"
 
 #include "board/card.h"
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "platform/number_text.h"
 #include "workbench/frame.h"
 #include "workbench/memory_view.h"

@@ -9,7 +9,7 @@
 
 #include "platform/data_files.h"
 #include "platform/files.h"
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "workbench/board_interface.h"
 #include "workbench/frame.h"
 #include "workbench/hex_entry.h"

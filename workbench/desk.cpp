@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "board/card.h"
-#include "platform/terminal.h"
+#include "pc/terminal.h"
 
 namespace quarn {
 namespace {

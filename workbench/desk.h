@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "board/board.h"
-#include "platform/graphics.h"
-#include "platform/graphics_window.h"
-#include "platform/keys.h"
-#include "platform/pc_bus.h"
-#include "platform/text_screen.h"
+#include "pc/graphics.h"
+#include "pc/graphics_window.h"
+#include "pc/keys.h"
+#include "pc/pc_bus.h"
+#include "pc/text_screen.h"
 #include "workbench/generator.h"
 #include "workbench/register_image.h"
 #include "workbench/tools.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "workbench/frame.h"
 #include "workbench/hex_entry.h"
 

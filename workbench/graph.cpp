@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/graphics_window.h"
+#include "pc/graphics_window.h"
 #include "workbench/frame.h"
 #include "workbench/hex_entry.h"
 #include "workbench/memory_view.h"

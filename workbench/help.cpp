@@ -2,7 +2,7 @@
 
 #include "platform/data_files.h"
 #include "platform/files.h"
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "workbench/desk.h"
 #include "workbench/frame.h"
 #include "workbench/help_topics.h"

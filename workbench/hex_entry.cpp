@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "platform/number_text.h"
 #include "workbench/frame.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "workbench/board_interface.h"
 #include "workbench/file_questions.h"
 #include "workbench/frame.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "workbench/frame.h"
 #include "workbench/menus.h"
 

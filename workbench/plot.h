@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/graphics.h"
+#include "pc/graphics.h"
 
 namespace quarn {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/png_image.h"
+#include "pc/png_image.h"
 #include "workbench/plot.h"
 
 namespace quarn {

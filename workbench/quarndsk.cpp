@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/program.h"
-#include "platform/terminal.h"
+#include "pc/terminal.h"
 #include "workbench/desk.h"
 #include "workbench/plot_png.h"
 #include "workbench/workbench.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/keys.h"
+#include "pc/keys.h"
 
 namespace quarn {
 

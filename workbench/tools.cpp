@@ -4,7 +4,7 @@
 
 #include "platform/child.h"
 #include "platform/console.h"
-#include "platform/terminal.h"
+#include "pc/terminal.h"
 #include "workbench/desk.h"
 #include "workbench/frame.h"
 #include "workbench/hex_entry.h"

@@ -2,7 +2,7 @@
 // its memory is shown, then the frame, the view and the home screen, which the main menu returns to.
 #include "workbench/workbench.h"
 
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "workbench/board_interface.h"
 #include "workbench/frame.h"
 #include "workbench/memory_view.h"

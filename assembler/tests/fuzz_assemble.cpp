@@ -6,7 +6,7 @@
 #include <string>
 
 #include "assembler/assembler.h"
-#include "platform/fuzz_files.h"
+#include "testing/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quarn::fuzzing::EnterEmptyFolder("quarnmac-fuzz");

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "assembler/assembler.h"
-#include "platform/tests/console_capture.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/console_capture.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn::testing {
 namespace {

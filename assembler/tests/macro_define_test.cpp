@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assembler/assembler.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn::testing {
 namespace {

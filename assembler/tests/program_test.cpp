@@ -7,7 +7,7 @@
 
 #include "assembler/assembler.h"
 #include "assembler/tests/harness.h"
-#include "platform/tests/console_capture.h"
+#include "testing/console_capture.h"
 
 namespace quarn::testing {
 namespace {

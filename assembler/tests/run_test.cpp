@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "assembler/assembler.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn::testing {
 namespace {

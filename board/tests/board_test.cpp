@@ -5,7 +5,7 @@
 
 #include "board/board.h"
 #include "board/card.h"
-#include "platform/pc_bus.h"
+#include "pc/pc_bus.h"
 
 namespace quarn {
 namespace {

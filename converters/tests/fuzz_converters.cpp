@@ -7,7 +7,7 @@
 
 #include "converters/convert.h"
 #include "converters/dialogue.h"
-#include "platform/fuzz_files.h"
+#include "testing/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quarn::fuzzing::EnterEmptyFolder("converters-fuzz");

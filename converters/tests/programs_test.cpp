@@ -13,8 +13,8 @@
 
 #include "converters/convert.h"
 #include "platform/files.h"
-#include "platform/tests/console_capture.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/console_capture.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "linker/tests/linker_test_util.h"
-#include "platform/tests/console_capture.h"
+#include "testing/console_capture.h"
 
 namespace quarn::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "linker/link.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn::testing {
 

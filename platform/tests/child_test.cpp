@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/child.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn {
 namespace {

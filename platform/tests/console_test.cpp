@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/console.h"
-#include "platform/tests/console_capture.h"
+#include "testing/console_capture.h"
 
 namespace quarn {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tests/console_capture.h"
+#include "testing/console_capture.h"
 
 namespace quarn {
 namespace {

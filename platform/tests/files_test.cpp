@@ -14,7 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/worklock.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn {
 namespace {

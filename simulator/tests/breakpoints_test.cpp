@@ -2,7 +2,7 @@
 // table's listing and renumbering, its limit, and the error conditions of BER.
 #include <gtest/gtest.h>
 
-#include "simulator/core/engine.h"
+#include "core/engine.h"
 #include "simulator/tests/session.h"
 
 namespace quarn {

@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "simulator/core/machine.h"
+#include "core/machine.h"
 #include "simulator/loader.h"
 #include "simulator/tests/session.h"
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tests/console_capture.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/console_capture.h"
+#include "testing/scratch_folder.h"
 #include "simulator/commands.h"
 #include "simulator/dialogue.h"
 #include "simulator/emulator.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/fuzz_files.h"
+#include "testing/fuzz_files.h"
 #include "workbench/plot_png.h"
 #include "workbench/register_image.h"
 

@@ -17,7 +17,7 @@
 
 #include "desk_fixture.h"
 #include "platform/files.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 #include "workbench/board_interface.h"
 #include "workbench/menus.h"
 #include "workbench/tools.h"

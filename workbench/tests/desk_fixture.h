@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "workbench/desk.h"
 
 namespace quarn::testing {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/fuzz_files.h"
+#include "testing/fuzz_files.h"
 #include "workbench/help_topics.h"
 #include "workbench/object_image.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desk_fixture.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 #include "workbench/help_topics.h"
 
 namespace quarn {

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "desk_fixture.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 #include "workbench/file_questions.h"
 #include "workbench/frame.h"
 #include "workbench/memory_editor.h"

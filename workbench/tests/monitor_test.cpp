@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/files.h"
-#include "simulator/core/engine.h"
-#include "simulator/core/machine.h"
+#include "core/engine.h"
+#include "core/machine.h"
 
 namespace quarn {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 #include "workbench/object_image.h"
 
 namespace quarn {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/tests/png_reader.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/png_reader.h"
+#include "testing/scratch_folder.h"
 #include "workbench/plot.h"
 #include "workbench/plot_png.h"
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "desk_fixture.h"
-#include "platform/tests/scratch_folder.h"
+#include "testing/scratch_folder.h"
 #include "workbench/frame.h"
 
 namespace quarn {

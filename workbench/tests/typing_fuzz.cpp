@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/keys.h"
+#include "pc/keys.h"
 #include "workbench/desk.h"
 #include "workbench/frame.h"
 #include "workbench/hex_entry.h"

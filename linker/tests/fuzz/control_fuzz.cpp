@@ -6,7 +6,7 @@
 #include <string>
 
 #include "linker/link.h"
-#include "platform/fuzz_files.h"
+#include "testing/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Paths in the input stay inside a folder of our own, emptied for every input.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "linker/link.h"
-#include "platform/fuzz_files.h"
+#include "testing/fuzz_files.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fuzz_files.h"
+#include "testing/fuzz_files.h"
 #include "simulator/commands.h"
 
 namespace {

@@ -1,0 +1,15 @@
+// The graphics frame written as a PNG picture with the 16-colour palette, so that a plot can be
+// kept, shown without a display, or checked by a test pixel by pixel.
+#pragma once
+
+#include <string_view>
+
+#include "platform/files.h"
+#include "pc/graphics.h"
+
+namespace quarn {
+
+// Writes the whole screen; a failed write leaves no file behind and an old one as it was.
+bool WritePng(const FrameBuffer& fb, std::string_view dosName, IoError& error);
+
+}  // namespace quarn
