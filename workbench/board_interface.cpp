@@ -12,11 +12,6 @@
 namespace quarn {
 namespace {
 
-constexpr uint16_t SRESET = kSetResetPort;
-constexpr uint16_t SHOLD = kSetHoldPort;
-constexpr uint16_t RINTER = kClearInterruptPort;
-constexpr uint16_t RRESET = kClearResetPort;
-constexpr uint16_t RHOLD = kClearHoldPort;
 constexpr int kBoardVector = 0x77;
 // Enough instructions that the slices cost little, few enough that a key is seen at once.
 constexpr int64_t kSliceInstructions = 50000;
@@ -24,7 +19,7 @@ constexpr int64_t kSliceInstructions = 50000;
 constexpr int kIdleWaitMilliseconds = 10;
 constexpr double kTicksPerMicrosecond = 1.19;
 
-void InterruptEntry(void* context) { INTAT(*static_cast<Desk*>(context)); }
+void InterruptEntry(void* context) { AnswerBoardInterrupt(*static_cast<Desk*>(context)); }
 
 void DiscardKey(Desk& desk) {
   if (ReadKey(desk) == 0) ReadKey(desk);
@@ -32,9 +27,13 @@ void DiscardKey(Desk& desk) {
 
 }  // namespace
 
-uint16_t PeekBoard(Desk& desk, uint32_t address) { return PeekWord(desk.bus, SEG, 2 * address); }
+uint16_t PeekBoard(Desk& desk, uint32_t address) {
+  return PeekWord(desk.bus, kBoardSegment, 2 * address);
+}
 
-void PokeBoard(Desk& desk, uint32_t address, uint16_t word) { PokeWord(desk.bus, SEG, 2 * address, word); }
+void PokeBoard(Desk& desk, uint32_t address, uint16_t word) {
+  PokeWord(desk.bus, kBoardSegment, 2 * address, word);
+}
 
 void InstallBoardInterrupt(Desk& desk) {
   outb(desk.bus, kSlaveMaskPort, 0x00);
@@ -44,21 +43,21 @@ void InstallBoardInterrupt(Desk& desk) {
 
 void ReleaseBoardInterrupt(Desk& desk) { SetVector(desk.bus, kBoardVector, desk.vector77AtStart); }
 
-void INTAT(Desk& desk) {
-  desk.AAA = 1;
-  outb(desk.bus, RINTER, 0);
+void AnswerBoardInterrupt(Desk& desk) {
+  desk.boardInterrupted = true;
+  outb(desk.bus, kClearInterruptPort, 0);
   outb(desk.bus, kSlaveCommandPort, kEndOfInterrupt);
   outb(desk.bus, kMasterCommandPort, kEndOfInterrupt);
 }
 
 void BoardStop(Desk& desk) {
-  outb(desk.bus, SRESET, 0);
-  outb(desk.bus, SHOLD, 0);
+  outb(desk.bus, kSetResetPort, 0);
+  outb(desk.bus, kSetHoldPort, 0);
 }
 
 void BoardStart(Desk& desk) {
-  outb(desk.bus, RHOLD, 0);
-  outb(desk.bus, RRESET, 0);
+  outb(desk.bus, kClearHoldPort, 0);
+  outb(desk.bus, kClearResetPort, 0);
 }
 
 std::string TimeText(uint16_t ticks) { return ExponentText(ticks / kTicksPerMicrosecond, 1); }
@@ -72,7 +71,7 @@ uint16_t TimedRun(Desk& desk) {
   for (;;) {
     AdvanceBoard(desk.bus, desk.board, kSliceInstructions);
     ServiceInterrupts(desk.bus);
-    if (desk.AAA == 1) break;
+    if (desk.boardInterrupted) break;
     if (KeyWaiting(desk, desk.board.idle ? kIdleWaitMilliseconds : 0)) break;
   }
   outb(desk.bus, kTimerControlPort, 0x84);
@@ -81,29 +80,29 @@ uint16_t TimedRun(Desk& desk) {
   const uint8_t high = inb(desk.bus, kTimer2Port);
   const uint16_t ticks = static_cast<uint16_t>(0xFFFF - (high << 8 | low));
   if (KeyWaiting(desk)) DiscardKey(desk);
-  WholeScreen(desk);
+  EnterPane(desk, kWholeScreen);
   WriteAt(desk, 3, 21, "Time : " + TimeText(ticks) + " mksec ");
-  desk.AAA = 0;
+  desk.boardInterrupted = false;
   BoardStop(desk);
   return ticks;
 }
 
 void RunBoard(Desk& desk) {
-  desk.AAA = 0;
-  WholeScreen(desk);
+  desk.boardInterrupted = false;
+  EnterPane(desk, kWholeScreen);
   SetTextColour(desk.screen, kTextColour);
   SetBackground(desk.screen, kTextBackground);
   WriteAt(desk, 5, 21, "Wait or press any key");
   TimedRun(desk);
 }
 
-void CLEAR(Desk& desk) {
-  TEXTWIN(desk, 2, 20, 25, 22);
+void ClearBoardMemory(Desk& desk) {
+  OpenPane(desk, kMemoryStatusPane);
   WriteAt(desk, 1, 2, "          WORKING");
   for (uint32_t address = 0x800; address <= 0xFFF; ++address) PokeBoard(desk, address, 0);
-  TEXTWIN(desk, 2, 20, 25, 22);
-  desk.ADRVAR = 0;
-  VISIBLE(desk, 0);
+  OpenPane(desk, kMemoryStatusPane);
+  desk.memoryAddress = 0;
+  DrawMemoryView(desk, 0);
 }
 
 }  // namespace quarn

@@ -10,18 +10,17 @@
 
 namespace quarn {
 
-inline constexpr uint16_t SEG = 0xD000;
-
 // Board word a through the window: byte offset 2a, low byte first.
 uint16_t PeekBoard(Desk& desk, uint32_t address);
 void PokeBoard(Desk& desk, uint32_t address, uint16_t word);
 
-// Unmasks the second interrupt controller and puts INTAT on vector 0x77, keeping the old handler.
+// Unmasks the second interrupt controller and puts AnswerBoardInterrupt on vector 0x77, keeping
+// the old handler.
 void InstallBoardInterrupt(Desk& desk);
 // Gives vector 0x77 back the handler it had before.
 void ReleaseBoardInterrupt(Desk& desk);
 // The board interrupt's handler: the flag, the line cleared, both controllers told it is over.
-void INTAT(Desk& desk);
+void AnswerBoardInterrupt(Desk& desk);
 
 // Reset and hold asserted: the processor stops and its memory belongs to the PC.
 void BoardStop(Desk& desk);
@@ -38,6 +37,6 @@ void RunBoard(Desk& desk);
 std::string TimeText(uint16_t ticks);
 
 // Memory "Clear  ": words 0x800 to 0xFFF zeroed, the view back at address 0.
-void CLEAR(Desk& desk);
+void ClearBoardMemory(Desk& desk);
 
 }  // namespace quarn

@@ -32,7 +32,7 @@ constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 
 void FileFailure(Desk& desk) {
-  TEXTWIN(desk, 2, 20, 28, 22);
+  OpenPane(desk, kStatusPane);
   ReportFailure(desk, kFileError);
 }
 
@@ -64,7 +64,7 @@ void DrawGrid(Desk& desk, const RegisterImage& image, int cursor) {
 // A hex word typed at column 4 of row 22, under the prompt on row 21.
 uint16_t TypedWord(Desk& desk, uint16_t fallback) {
   GoTo(desk.screen, 4, 22);
-  return ENTERH(desk, fallback);
+  return ReadHexWord(desk, fallback);
 }
 
 void ClearPromptRows(Desk& desk) {
@@ -97,32 +97,32 @@ bool DebuggerScreen(Desk& desk) {
     FileFailure(desk);
     return false;
   }
-  RegisterImage& image = desk.debugger.D0;
+  RegisterImage& image = desk.debugger.image;
   ReadImage(desk, image);
-  WholeScreen(desk);
+  EnterPane(desk, kWholeScreen);
   image[kStatusPosition] |= kStatusShownBits;
   DrawGrid(desk, image, -1);
   return true;
 }
 
 void LeaveDebugger(Desk& desk) {
-  RAMKA(desk);
-  VISIBLE(desk, 0);
+  DrawFrame(desk);
+  DrawMemoryView(desk, 0);
 }
 
 After DebugListing(Desk& desk) {
-  if (desk.WFNAME.empty()) return After::kStay;
-  desk.WFNAME = BaseName(desk.WFNAME) + ".lst";
-  TEXTWIN(desk, 1, 1, 80, 25);
-  RUNEXE(desk, NAME4, desk.WFNAME);
-  RAMKA(desk);
-  VISIBLE(desk, 0);
+  if (desk.workFile.empty()) return After::kStay;
+  desk.workFile = BaseName(desk.workFile) + ".lst";
+  OpenPane(desk, kWholeScreen);
+  RunTool(desk, kEditorProgram, desk.workFile);
+  DrawFrame(desk);
+  DrawMemoryView(desk, 0);
   return After::kStay;
 }
 
 After EditQRX(Desk& desk) {
-  RegisterImage& image = desk.debugger.D0;
-  WholeScreen(desk);
+  RegisterImage& image = desk.debugger.image;
+  EnterPane(desk, kWholeScreen);
   int cursor = 0;
   image[kStatusPosition] |= kStatusShownBits;
   while (cursor != kEditEnds) {
@@ -157,13 +157,13 @@ After LoadQRX(Desk& desk) {
     FileFailure(desk);
     return After::kLeave;
   }
-  desk.debugger.D0 = *loaded;
-  WriteBack(desk, desk.debugger.D0);
+  desk.debugger.image = *loaded;
+  WriteBack(desk, desk.debugger.image);
   return After::kStay;
 }
 
 After SaveQRX(Desk& desk) {
-  RegisterImage& image = desk.debugger.D0;
+  RegisterImage& image = desk.debugger.image;
   ReadImage(desk, image);
   IoError error;
   if (!WriteWholeFile(kRegisterFile, RegisterFileBytes(image), error, ReaderWait::FailAtOnce)) {
@@ -174,8 +174,8 @@ After SaveQRX(Desk& desk) {
 }
 
 After RunQRX(Desk& desk) {
-  WriteBack(desk, desk.debugger.D0);
-  WholeScreen(desk);
+  WriteBack(desk, desk.debugger.image);
+  EnterPane(desk, kWholeScreen);
   SetTextColour(desk.screen, kLightCyan);
   SetBackground(desk.screen, kBlack);
   WriteAt(desk, 3, 21, " Enter adres begin (0002):");
@@ -195,7 +195,7 @@ After RunQRX(Desk& desk) {
   PokeBoard(desk, stop, kBranch);
   PokeBoard(desk, stop + 1u, kBreakpointWord);
 
-  desk.AAA = 0;
+  desk.boardInterrupted = false;
   WriteAt(desk, 3, 21, " Wait or press any key    ");
   TimedRun(desk);
 
@@ -207,7 +207,7 @@ After RunQRX(Desk& desk) {
 }
 
 After ZeroQRX(Desk& desk) {
-  RegisterImage& image = desk.debugger.D0;
+  RegisterImage& image = desk.debugger.image;
   for (int i = 0; i < kBoardPositions; ++i) image[i] = 0;
   WriteBack(desk, image);
   return After::kStay;

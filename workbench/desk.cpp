@@ -6,6 +6,7 @@
 
 #include "board/card.h"
 #include "pc/terminal.h"
+#include "workbench/tools.h"
 
 namespace quarn {
 namespace {

@@ -14,9 +14,8 @@
 #include "pc/keys.h"
 #include "pc/pc_bus.h"
 #include "pc/text_screen.h"
-#include "workbench/generator.h"
 #include "workbench/register_image.h"
-#include "workbench/tools.h"
+#include "workbench/waveforms.h"
 
 namespace quarn {
 
@@ -28,6 +27,27 @@ struct ShownScreen {
   bool cursorShown = false;
 };
 
+// What the Debug items work on between their screens: the image read from the board each time the
+// screen opens and by SaveQRX, replaced by LoadQRX, changed by EditQRX and ZeroQRX, and written to
+// the board by every item but SaveQRX (debugger.h).
+struct DebuggerState {
+  RegisterImage image{};
+};
+
+// Where the kit's programs are found, read once at the start (tools.h).
+struct ToolsState {
+  std::string programDirectory;  // where the kit's programs stand: beside quarndsk
+  std::string pathList;          // PATH
+  std::string visual, editor;    // $VISUAL and $EDITOR
+  std::string userProgram;       // the program last typed for the User item
+};
+
+// The GenSig menu's signal (generator.h).
+struct GeneratorState {
+  SignalParameters parameters;  // the last values typed; every generation asks for all again
+  SignalBuffer signal{};
+};
+
 struct Desk {
   TextScreen screen;
   Keys keys;
@@ -36,17 +56,17 @@ struct Desk {
   Board board;
   InterruptHandler vector77AtStart;  // given back at the end
 
-  std::string WFNAME;     // the current work file name, with its extension
-  uint16_t ADRVAR = 0;    // the memory view's start address and the running address of the memory actions
-  int16_t AAA = 0;        // 1 once the board has interrupted
-  uint16_t SEGM = 0;      // page start of the word Edit changed last
-  std::string FNAME;      // the file name typed for Load and Save
+  std::string workFile;           // the current work file name, with its extension
+  uint16_t memoryAddress = 0;     // the memory view's start and the memory actions' running address
+  bool boardInterrupted = false;  // set by the board's interrupt; every run clears it
+  uint16_t editedPage = 0;        // page start of the word Edit changed last
+  std::string memoryFile;         // the file name typed for Load and Save
 
   // The plot's window and its last picture, which tests look at (workbench/graph.h).
   GraphicsWindow graphics;
   std::unique_ptr<FrameBuffer> plotFrame;
-  DebuggerState debugger;  // workbench/debugger.h
-  ToolsState tools;       // where the kit's programs are found, the User item's program
+  DebuggerState debugger;
+  ToolsState tools;
   GeneratorState generator;
 
   int beeps = 0;          // error beeps given, which tests count

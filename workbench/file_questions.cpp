@@ -16,8 +16,8 @@ int64_t ShowFreeOnDisk(Desk& desk) {
   const int64_t shown = bytes - 1;
   const uint32_t digits = shown > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(shown);
   WriteAt(desk, 2, 2, "Free on disk : ");
-  WRITEHEX(desk, static_cast<uint16_t>(digits >> 16));
-  WRITEHEX(desk, static_cast<uint16_t>(digits & 0xFFFF));
+  WriteHexWord(desk, static_cast<uint16_t>(digits >> 16));
+  WriteHexWord(desk, static_cast<uint16_t>(digits & 0xFFFF));
   return shown;
 }
 
@@ -30,11 +30,11 @@ void ReportDiskFull(Desk& desk) {
 
 bool OverwriteAllowed(Desk& desk, std::string_view name) {
   if (!FileExists(name)) return true;
-  ClearStatusPane(desk);
+  OpenPane(desk, kStatusPane);
   WriteAt(desk, 2, 2, "  Overwrite file ?(Y/N)");
   const int key = ReadKey(desk);
   if (key == 'Y' || key == 'y' || key == kKeyEnter) return true;
-  ClearStatusPane(desk);
+  OpenPane(desk, kStatusPane);
   return false;
 }
 

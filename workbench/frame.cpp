@@ -34,18 +34,22 @@ void PutRun(Desk& desk, int first, int last, int row, uint8_t character) {
 
 }  // namespace
 
-void TEXTWIN(Desk& desk, int x1, int y1, int x2, int y2) {
+void OpenPane(Desk& desk, const Pane& pane) {
   HideCursor(desk);
   SetTextColour(desk.screen, kTextColour);
   SetBackground(desk.screen, kTextBackground);
-  SetWindow(desk.screen, x1, y1, x2, y2);
+  EnterPane(desk, pane);
   ClearWindow(desk.screen);
+}
+
+void EnterPane(Desk& desk, const Pane& pane) {
+  SetWindow(desk.screen, pane.left, pane.top, pane.right, pane.bottom);
 }
 
 std::string BannerText() { return "QUARN development kit " + std::string(kKitVersion) + " - workbench quarndsk"; }
 
-void RAMKA(Desk& desk) {
-  TEXTWIN(desk, 1, 1, 80, 25);
+void DrawFrame(Desk& desk) {
+  OpenPane(desk, kWholeScreen);
   Put(desk, 1, 1, kDoubleTopLeft);
   PutRun(desk, 2, 16, 1, kDoubleHorizontal);
   Put(desk, 17, 1, kDoubleTeeDown);
@@ -69,10 +73,6 @@ void RAMKA(Desk& desk) {
   Put(desk, 29, 19, kDoubleTeeLeft);
   WriteAt(desk, kBannerColumn, kBannerRow, BannerText());
 }
-
-void WholeScreen(Desk& desk) { SetWindow(desk.screen, 1, 1, 80, 25); }
-
-void ClearStatusPane(Desk& desk) { TEXTWIN(desk, 2, 20, 28, 22); }
 
 void ShowCursor(Desk& desk) {
   outb(desk.bus, kCrtIndexPort, kCrtCursorStart);

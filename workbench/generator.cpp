@@ -51,15 +51,15 @@ constexpr SignalParameters kDefaults{};
 
 void Ask(Desk& desk, const Question& question, SignalParameters& parameters) {
   if (question.freshPane)
-    TEXTWIN(desk, 2, 20, 28, 22);
+    OpenPane(desk, kStatusPane);
   else
     ClearWindow(desk.screen);
   WriteAt(desk, 1, 1, question.prompt);
   GoTo(desk.screen, 7, 2);
   if (question.integer != nullptr)
-    parameters.*question.integer = ENTER(desk, kDefaults.*question.integer);
+    parameters.*question.integer = ReadInteger(desk, kDefaults.*question.integer);
   else
-    parameters.*question.real = static_cast<double>(ENTERR(desk, kDefaults.*question.real));
+    parameters.*question.real = static_cast<double>(ReadReal(desk, kDefaults.*question.real));
 }
 
 // False when the user left with Esc after a refusal, or the input ended.
@@ -72,7 +72,7 @@ bool ReadParameters(Desk& desk, std::span<const Question> questions, SignalParam
     std::string_view fault = SignalParameterFault(parameters);
     if (fault.empty()) return true;
     // The buffer holds 4097 words: a refused signal is asked for again, never cut to fit.
-    ClearStatusPane(desk);
+    OpenPane(desk, kStatusPane);
     ReportFailure(desk, fault);
     WriteAt(desk, 1, 3, " Any key: again, Esc: menu");
     // The message stays in the pane after Esc, as every refusal's does.
@@ -83,34 +83,34 @@ bool ReadParameters(Desk& desk, std::span<const Question> questions, SignalParam
 void SaveSignal(Desk& desk) {
   GeneratorState& generator = desk.generator;
   const int N = generator.parameters.N;
-  TEXTWIN(desk, 2, 20, 28, 22);
+  OpenPane(desk, kStatusPane);
   // Compared with N, not with the file's 4 (N + 1) bytes; a write that still runs out of room
   // fails whole and is reported as any failed write.
   if (N > ShowFreeOnDisk(desk)) {
     ReportDiskFull(desk);
     return;
   }
-  TEXTWIN(desk, 2, 20, 28, 22);
+  OpenPane(desk, kStatusPane);
   WriteLine(desk, " Enter filename");
   WriteLine(desk, " (signal.dat):");
   GoTo(desk.screen, 2, 3);
-  std::string name = ENTERT(desk, "signal.dat");
+  std::string name = ReadText(desk, "signal.dat");
   if (InputEnded(desk)) return;
   if (!OverwriteAllowed(desk, name)) return;
   IoError error;
   if (name.empty() ||
-      !WriteWholeFile(name, SignalFileBytes(generator.F1, N), error, ReaderWait::FailAtOnce)) {
-    ClearStatusPane(desk);
+      !WriteWholeFile(name, SignalFileBytes(generator.signal, N), error, ReaderWait::FailAtOnce)) {
+    OpenPane(desk, kStatusPane);
     ReportFailure(desk, " Error file name or type");
     return;
   }
-  ClearStatusPane(desk);
+  OpenPane(desk, kStatusPane);
 }
 
 void Generate(Desk& desk, SignalKind kind, std::span<const Question> questions) {
   GeneratorState& generator = desk.generator;
   if (!ReadParameters(desk, questions, generator.parameters)) return;
-  GenerateSignal(kind, generator.parameters, generator.F1);
+  GenerateSignal(kind, generator.parameters, generator.signal);
   SaveSignal(desk);
 }
 

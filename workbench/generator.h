@@ -2,16 +2,9 @@
 // generated (waveforms.h) and saved as a file of words for the memory loader and the plot.
 #pragma once
 
-#include "workbench/waveforms.h"
-
 namespace quarn {
 
 struct Desk;
-
-struct GeneratorState {
-  SignalParameters parameters;  // the last values typed; every generation asks for all again
-  SignalBuffer F1{};
-};
 
 void AmItem(Desk& desk);
 void FmItem(Desk& desk);

@@ -31,11 +31,11 @@ void ReportNoGraphics(Desk& desk, GraphicsResult result) {
 }  // namespace
 
 void GraphMemory(Desk& desk) {
-  TEXTWIN(desk, 2, 20, 28, 22);
+  OpenPane(desk, kStatusPane);
   Write(desk, " Enter adress begin (0800):");
   GoTo(desk.screen, 7, 2);
-  desk.ADRVAR = ENTERH(desk, kPlotDefaultAddress);
-  TEXTWIN(desk, 2, 20, 28, 22);
+  desk.memoryAddress = ReadHexWord(desk, kPlotDefaultAddress);
+  OpenPane(desk, kStatusPane);
 
   const GraphicsResult result = OpenGraphicsWindow(desk.graphics);
   if (result != GraphicsResult::kOk) {
@@ -44,14 +44,14 @@ void GraphMemory(Desk& desk) {
     // The board is stopped throughout, so its memory is read once.
     auto plot = std::make_unique<PlotState>();
     for (int a = 0; a < kPlotMemoryWords; ++a) plot->samples[a] = static_cast<int16_t>(PeekBoard(desk, a));
-    plot->adrvar = desk.ADRVAR;
+    plot->firstSample = desk.memoryAddress;
     if (desk.plotFrame == nullptr) desk.plotFrame = std::make_unique<FrameBuffer>();
     RunPlot(*plot, *desk.plotFrame, {WindowKey, &desk.graphics});
     CloseGraphicsWindow(desk.graphics);
   }
-  RAMKA(desk);
-  desk.ADRVAR = 0;
-  VISIBLE(desk, 0);
+  DrawFrame(desk);
+  desk.memoryAddress = 0;
+  DrawMemoryView(desk, 0);
 }
 
 }  // namespace quarn

@@ -15,14 +15,14 @@ constexpr int kTopicRows = 20;  // text rows under the keyword line
 constexpr int kTopicWidth = 49; // the pane's last column would scroll it at its foot
 
 void DrawLabels(Desk& desk) {
-  TEXTWIN(desk, 19, 2, 27, 18);
+  OpenPane(desk, kLabelPane);
   WriteAt(desk, 1, 1, "Language");
   WriteAt(desk, 1, 9, "Assembler");
   WriteAt(desk, 1, 13, "Linker");
 }
 
 void DrawGrid(Desk& desk, int cursor) {
-  WholeScreen(desk);
+  EnterPane(desk, kWholeScreen);
   for (int i = 0; i < kHelpKeywordCount; ++i) {
     SetTextColour(desk.screen, kLightCyan);
     SetBackground(desk.screen, i == cursor ? kCursorBackground : kBlack);
@@ -75,7 +75,7 @@ void HelpViewer(Desk& desk) {
 }
 
 void ShowTopic(Desk& desk, std::string_view keyword) {
-  TEXTWIN(desk, 30, 2, 79, 22);
+  OpenPane(desk, kDataPane);
   HelpTopic topic = ReadHelpTopic(HelpFilePath(desk), keyword);
   if (topic.status == HelpTopic::Status::kNoFile) return;
   if (topic.status != HelpTopic::Status::kMissing) WriteTopicLine(desk, 1, keyword);
@@ -95,14 +95,14 @@ void ShowTopic(Desk& desk, std::string_view keyword) {
   }
   std::string_view note = TopicNote(topic.status);
   if (!note.empty()) {
-    TEXTWIN(desk, 2, 20, 28, 22);
+    OpenPane(desk, kStatusPane);
     WriteAt(desk, 1, 2, note);
-    SetWindow(desk.screen, 30, 2, 79, 22);
+    EnterPane(desk, kDataPane);
   }
   ReadKey(desk);
   if (InputEnded(desk)) return;
-  TEXTWIN(desk, 30, 2, 79, 22);
-  if (!note.empty()) ClearStatusPane(desk);
+  OpenPane(desk, kDataPane);
+  if (!note.empty()) OpenPane(desk, kStatusPane);
 }
 
 }  // namespace quarn

@@ -69,7 +69,7 @@ Value ReadNumber(Desk& desk, Value fallback, Convert convert) {
 
 std::string HexWord(uint16_t w) { return HexText(w, 4); }
 
-void WRITEHEX(Desk& desk, uint16_t w) { Write(desk, HexWord(w)); }
+void WriteHexWord(Desk& desk, uint16_t w) { Write(desk, HexWord(w)); }
 
 std::optional<int32_t> IntegerText(std::string_view text) {
   size_t at = SkipBlanks(text);
@@ -142,7 +142,7 @@ std::string ReadLine(Desk& desk) {
   return line;
 }
 
-int16_t ENTER(Desk& desk, int16_t fallback) {
+int16_t ReadInteger(Desk& desk, int16_t fallback) {
   return ReadNumber(desk, fallback, [](std::string_view line) -> std::optional<int16_t> {
     const auto value = IntegerText(line);
     if (!value) return std::nullopt;
@@ -150,7 +150,7 @@ int16_t ENTER(Desk& desk, int16_t fallback) {
   });
 }
 
-uint16_t ENTERH(Desk& desk, uint16_t fallback) {
+uint16_t ReadHexWord(Desk& desk, uint16_t fallback) {
   return ReadNumber(desk, fallback, [](std::string_view line) -> std::optional<uint16_t> {
     const auto value = HexText(line);
     if (!value) return std::nullopt;
@@ -158,11 +158,11 @@ uint16_t ENTERH(Desk& desk, uint16_t fallback) {
   });
 }
 
-Real ENTERR(Desk& desk, Real fallback) {
+Real ReadReal(Desk& desk, Real fallback) {
   return ReadNumber(desk, fallback, [](std::string_view line) { return RealText(line); });
 }
 
-std::string ENTERT(Desk& desk, std::string_view fallback) {
+std::string ReadText(Desk& desk, std::string_view fallback) {
   ShowCursor(desk);
   std::string line = ReadLine(desk);
   HideCursor(desk);

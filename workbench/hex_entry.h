@@ -19,7 +19,7 @@ using Real = long double;
 inline constexpr size_t kTypedLineLimit = 127;
 
 // Four upper-case hex digits at the cursor.
-void WRITEHEX(Desk& desk, uint16_t w);
+void WriteHexWord(Desk& desk, uint16_t w);
 std::string HexWord(uint16_t w);
 
 // The conversions, each giving nothing for an invalid text.
@@ -34,9 +34,9 @@ std::optional<Real> RealText(std::string_view text);
 // then goes to the start of the next row.
 std::string ReadLine(Desk& desk);
 
-int16_t ENTER(Desk& desk, int16_t fallback);
-uint16_t ENTERH(Desk& desk, uint16_t fallback);
-Real ENTERR(Desk& desk, Real fallback);
-std::string ENTERT(Desk& desk, std::string_view fallback);
+int16_t ReadInteger(Desk& desk, int16_t fallback);
+uint16_t ReadHexWord(Desk& desk, uint16_t fallback);
+Real ReadReal(Desk& desk, Real fallback);
+std::string ReadText(Desk& desk, std::string_view fallback);
 
 }  // namespace quarn

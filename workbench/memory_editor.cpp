@@ -60,54 +60,54 @@ std::optional<uint16_t> EditAnswer(Desk& desk, int row, uint16_t proposal) {
 }  // namespace
 
 void EditMemory(Desk& desk) {
-  desk.ADRVAR = 0xFFFF;
+  desk.memoryAddress = 0xFFFF;
   for (;;) {
-    TEXTWIN(desk, 2, 20, 28, 22);
-    TEXTWIN(desk, 23, 20, 28, 22);
-    SetWindow(desk.screen, 2, 20, 28, 22);
+    OpenPane(desk, kStatusPane);
+    OpenPane(desk, kStatusPaneTail);
+    EnterPane(desk, kStatusPane);
     ShowCursor(desk);
     Write(desk, " Enter adress (");
-    WRITEHEX(desk, static_cast<uint16_t>(desk.ADRVAR + 1));
+    WriteHexWord(desk, static_cast<uint16_t>(desk.memoryAddress + 1));
     Write(desk, "): ");
-    const auto address = EditAnswer(desk, 1, static_cast<uint16_t>(desk.ADRVAR + 1));
+    const auto address = EditAnswer(desk, 1, static_cast<uint16_t>(desk.memoryAddress + 1));
     if (!address) break;
-    desk.ADRVAR = *address;
+    desk.memoryAddress = *address;
     WriteAt(desk, 1, 2, " Enter data   (");
-    WRITEHEX(desk, PeekBoard(desk, desk.ADRVAR));
+    WriteHexWord(desk, PeekBoard(desk, desk.memoryAddress));
     Write(desk, "): ");
-    const auto value = EditAnswer(desk, 2, PeekBoard(desk, desk.ADRVAR));
+    const auto value = EditAnswer(desk, 2, PeekBoard(desk, desk.memoryAddress));
     if (!value) break;
     HideCursor(desk);
-    PokeBoard(desk, desk.ADRVAR, *value);
-    desk.SEGM = desk.ADRVAR & kLastViewStart;
-    VISIBLE(desk, desk.SEGM);
+    PokeBoard(desk, desk.memoryAddress, *value);
+    desk.editedPage = desk.memoryAddress & kLastViewStart;
+    DrawMemoryView(desk, desk.editedPage);
     SetTextColour(desk.screen, kTextColour);
     SetBackground(desk.screen, kTextBackground);
-    SetWindow(desk.screen, 2, 20, 25, 22);
+    EnterPane(desk, kMemoryStatusPane);
   }
-  TEXTWIN(desk, 2, 20, 25, 22);
-  desk.ADRVAR = desk.SEGM;
+  OpenPane(desk, kMemoryStatusPane);
+  desk.memoryAddress = desk.editedPage;
 }
 
 void LoadMemory(Desk& desk) {
-  desk.ADRVAR = 0;
-  desk.WFNAME = BaseName(desk.WFNAME) + ".dat";
-  TEXTWIN(desk, 2, 20, 25, 22);
+  desk.memoryAddress = 0;
+  desk.workFile = BaseName(desk.workFile) + ".dat";
+  OpenPane(desk, kMemoryStatusPane);
   WriteLine(desk, " Enter filename");
-  WriteLine(desk, " (" + desk.WFNAME + "):");
+  WriteLine(desk, " (" + desk.workFile + "):");
   GoTo(desk.screen, 2, 3);
-  desk.FNAME = ENTERT(desk, desk.WFNAME);
+  desk.memoryFile = ReadText(desk, desk.workFile);
   ClearWindow(desk.screen);
   Write(desk, " Enter adress (0000):");
   GoTo(desk.screen, 7, 2);
-  desk.ADRVAR = ENTERH(desk, 0);
-  const uint64_t size = FileSize(desk.FNAME).value_or(0);
+  desk.memoryAddress = ReadHexWord(desk, 0);
+  const uint64_t size = FileSize(desk.memoryFile).value_or(0);
   ClearWindow(desk.screen);
   WriteAt(desk, 5, 2, "Size of file : ");
   Write(desk, std::string(1, static_cast<char>('0' + (size >> 16 & 1))));
-  WRITEHEX(desk, static_cast<uint16_t>(size - 1));
+  WriteHexWord(desk, static_cast<uint16_t>(size - 1));
   std::string image;
-  if (!ReadImage(desk.FNAME, image)) {
+  if (!ReadImage(desk.memoryFile, image)) {
     ReportFailure(desk, " Error name or type file");
     return;
   }
@@ -117,7 +117,7 @@ void LoadMemory(Desk& desk) {
     return;
   }
   // A last byte without its partner is the low byte of a word whose high byte is 0.
-  uint32_t address = desk.ADRVAR;
+  uint32_t address = desk.memoryAddress;
   bool pastBoard = false;
   for (size_t at = 0; at < image.size() && address != kLoadEnd; at += 2, ++address) {
     const uint8_t low = static_cast<uint8_t>(image[at]);
@@ -125,9 +125,9 @@ void LoadMemory(Desk& desk) {
     if (address >= kBoardEnd) pastBoard = true;
     PokeBoard(desk, address, static_cast<uint16_t>(high << 8 | low));
   }
-  VISIBLE(desk, desk.ADRVAR);
+  DrawMemoryView(desk, desk.memoryAddress);
   // Told below the size line, which stays in view.
-  SetWindow(desk.screen, 2, 20, 25, 22);
+  EnterPane(desk, kMemoryStatusPane);
   if (image.empty()) {
     WriteAt(desk, 1, 3, " File is empty");
     Beep(desk);
@@ -139,27 +139,27 @@ void LoadMemory(Desk& desk) {
 }
 
 void SaveMemory(Desk& desk) {
-  TEXTWIN(desk, 2, 20, 25, 22);
+  OpenPane(desk, kMemoryStatusPane);
   if (ShowFreeOnDisk(desk) < 0xFFF) {
     ReportDiskFull(desk);
     return;
   }
-  TEXTWIN(desk, 2, 20, 28, 22);
+  OpenPane(desk, kStatusPane);
   WriteLine(desk, " Enter filename");
   WriteLine(desk, " (signal.dat):");
   GoTo(desk.screen, 2, 3);
-  desk.FNAME = ENTERT(desk, "signal.dat");
+  desk.memoryFile = ReadText(desk, "signal.dat");
   ClearWindow(desk.screen);
   Write(desk, " Enter adress begin (0000):");
   GoTo(desk.screen, 7, 2);
-  desk.ADRVAR = ENTERH(desk, 0);
-  const uint32_t begin = desk.ADRVAR;
+  desk.memoryAddress = ReadHexWord(desk, 0);
+  const uint32_t begin = desk.memoryAddress;
   ClearWindow(desk.screen);
   Write(desk, " Enter adress end (0fff):");
   GoTo(desk.screen, 7, 2);
-  const uint32_t end = ENTERH(desk, 0xFFF);
+  const uint32_t end = ReadHexWord(desk, 0xFFF);
   // Answers the user never gave are no reason to write a file.
-  if (InputEnded(desk) || !OverwriteAllowed(desk, desk.FNAME)) return;
+  if (InputEnded(desk) || !OverwriteAllowed(desk, desk.memoryFile)) return;
   std::string image;
   for (uint32_t address = begin; address <= end; ++address) {
     const uint16_t word = PeekBoard(desk, address);
@@ -167,11 +167,11 @@ void SaveMemory(Desk& desk) {
     image += static_cast<char>(word >> 8);
   }
   IoError error;
-  if (!WriteWholeFile(desk.FNAME, image, error, ReaderWait::FailAtOnce)) {
+  if (!WriteWholeFile(desk.memoryFile, image, error, ReaderWait::FailAtOnce)) {
     ReportFailure(desk, " Error file name or type");
     return;
   }
-  ClearStatusPane(desk);
+  OpenPane(desk, kStatusPane);
 }
 
 }  // namespace quarn

@@ -7,20 +7,28 @@
 
 namespace quarn {
 
-void VISIBLE(Desk& desk, uint16_t a) {
+namespace {
+
+// The data pane's column of the k-th word of every row.
+Pane WordColumn(int k) { return {32 + 6 * k, 2, 36 + 6 * k, 18}; }
+
+}  // namespace
+
+void DrawMemoryView(Desk& desk, uint16_t start) {
   // The start is compared as a signed word, as the address arithmetic of the memory actions is.
-  const uint16_t s = static_cast<int16_t>(a) > static_cast<int16_t>(kLastViewStart) ? kLastViewStart : a;
-  TEXTWIN(desk, 19, 2, 27, 18);
-  TEXTWIN(desk, 21, 2, 25, 18);
+  const uint16_t s =
+      static_cast<int16_t>(start) > static_cast<int16_t>(kLastViewStart) ? kLastViewStart : start;
+  OpenPane(desk, kLabelPane);
+  OpenPane(desk, kMemoryAddressPane);
   for (int r = 0; r < 16; ++r) {
     GoTo(desk.screen, 2, r + 1);
-    WRITEHEX(desk, static_cast<uint16_t>(s + 8 * r));
+    WriteHexWord(desk, static_cast<uint16_t>(s + 8 * r));
   }
   for (int r = 0; r < 16; ++r) {
     for (int k = 0; k < 8; ++k) {
-      SetWindow(desk.screen, 32 + 6 * k, 2, 36 + 6 * k, 18);
+      EnterPane(desk, WordColumn(k));
       GoTo(desk.screen, 1, r + 1);
-      WRITEHEX(desk, PeekBoard(desk, static_cast<uint16_t>(s + 8 * r + k)));
+      WriteHexWord(desk, PeekBoard(desk, static_cast<uint16_t>(s + 8 * r + k)));
     }
   }
 }

@@ -10,7 +10,7 @@ namespace quarn {
 
 inline constexpr uint16_t kLastViewStart = 0xF80;
 
-// Draws the view from address a; a start above 0xF80 shows the last page instead.
-void VISIBLE(Desk& desk, uint16_t a);
+// Draws the view from address start; a start above 0xF80 shows the last page instead.
+void DrawMemoryView(Desk& desk, uint16_t start);
 
 }  // namespace quarn

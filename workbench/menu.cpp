@@ -25,12 +25,12 @@ void DrawItems(Desk& desk, const Menu& menu, int selected) {
 
 }  // namespace
 
-int16_t MENU(Desk& desk, int kind) {
+int16_t ChooseMenuItem(Desk& desk, int kind) {
   const Menu& menu = MenuOf(kind);
   const int count = static_cast<int>(menu.items.size());
   // The largest menu's area is cleared first, so a longer menu drawn before leaves nothing behind.
-  TEXTWIN(desk, 2, 2, 11, 10);
-  TEXTWIN(desk, 2, 2, 11, count + 4);
+  OpenPane(desk, kMenuPane);
+  OpenPane(desk, {kMenuPane.left, kMenuPane.top, kMenuPane.right, count + 4});
   WriteAt(desk, 1, 1, kTopLine);
   for (int row = 2; row <= count + 2; ++row) WriteAt(desk, 1, row, kSideLine);
   WriteAt(desk, 1, count + 2, kBottomLine);
@@ -50,7 +50,7 @@ int16_t MENU(Desk& desk, int kind) {
     if (selected > count) selected = count;
     if (key == kKeyEnter) break;
   }
-  WholeScreen(desk);
+  EnterPane(desk, kWholeScreen);
   return static_cast<int16_t>(selected);
 }
 

@@ -15,6 +15,6 @@ inline constexpr int kMenuSelectedBackground = kLightGrey;
 
 // Opens the menu of this kind and returns the chosen item, 1 to n, or 0 for Esc. On return the
 // whole screen is the window.
-int16_t MENU(Desk& desk, int kind);
+int16_t ChooseMenuItem(Desk& desk, int kind);
 
 }  // namespace quarn

@@ -37,8 +37,8 @@ After Then(Desk& desk) {
 
 // The main menu comes back with the memory view from address 0 and an empty status pane.
 void MainMenuAgain(Desk& desk) {
-  VISIBLE(desk, 0);
-  ClearStatusPane(desk);
+  DrawMemoryView(desk, 0);
+  OpenPane(desk, kStatusPane);
 }
 
 constexpr std::array<MenuItem, 6> kMainItems = {{
@@ -82,7 +82,7 @@ constexpr std::array<MenuItem, 7> kMemoryItems = {{
     {"Graph  ", Then<GraphMemory>},
     {"Run    ", Then<RunBoard>},
     {"Debug  ", Submenu<kDebugMenu>},
-    {"Clear  ", Then<CLEAR>},
+    {"Clear  ", Then<ClearBoardMemory>},
 }};
 
 // Kind 3 is not used; its row keeps the kinds and the indices equal.
@@ -104,7 +104,7 @@ void RunMenu(Desk& desk, int kind) {
   const Menu& menu = MenuOf(kind);
   while (!desk.quit) {
     if (menu.enter != nullptr && !menu.enter(desk)) return;
-    const int16_t item = MENU(desk, kind);
+    const int16_t item = ChooseMenuItem(desk, kind);
     if (item == 0) {
       if (menu.leave != nullptr && !desk.quit) menu.leave(desk);
       return;

@@ -53,10 +53,10 @@ void RestoreUnderCursor(const PlotState& plot, FrameBuffer& fb) {
 void ShowPanel(const PlotState& plot, FrameBuffer& fb) {
   Bar(fb, kPanelLeft, 1, 640, 60, kBackground);
   SetColour(fb, kFrameColour);
-  const int first = plot.adrvar % kPlotMemoryWords;
+  const int first = plot.firstSample % kPlotMemoryWords;
   OutTextXY(fb, kPanelLeft, 1, "Adres:" + Hex4(first) + "-" + Hex4(plot.lastAddress % kPlotMemoryWords));
   const double masx = plot.masx;
-  const int underCursor = BoardAddress(plot.adrvar + Nint(plot.x / masx));
+  const int underCursor = BoardAddress(plot.firstSample + Nint(plot.x / masx));
   OutTextXY(fb, kPanelLeft, 10,
             "X=" + std::to_string(Nint((plot.x - kCentre) / masx)) + " (" + Hex4(underCursor) + ")");
   OutTextXY(fb, kPanelLeft, 20, "Y=" + ExponentText((plot.yc - plot.yy) / 200.0, 3));
@@ -67,8 +67,10 @@ void ShowPanel(const PlotState& plot, FrameBuffer& fb) {
 }
 
 // The keys. Each acts on the state only; whether a full redraw follows is the table's business.
-void NextPage(PlotState& plot) { plot.adrvar = plot.lastAddress; }
-void PreviousPage(PlotState& plot) { plot.adrvar = Wrap16(plot.adrvar - Nint(512.0 / plot.masx)); }
+void NextPage(PlotState& plot) { plot.firstSample = plot.lastAddress; }
+void PreviousPage(PlotState& plot) {
+  plot.firstSample = Wrap16(plot.firstSample - Nint(512.0 / plot.masx));
+}
 // The steps never go below 1, so that the zoom keys never divide by 0 or magnify by less than
 // nothing; nor do they wrap past the largest 16-bit number into negative values.
 void LowerDy(PlotState& plot) { plot.dy = Signed16(std::max(1, plot.dy - 1)); }
@@ -93,15 +95,15 @@ void UpLeft(PlotState& plot) { Up(plot), Left(plot); }
 // Zooming keeps the sample under the cursor at the centre line. The products are taken in full
 // before they are limited, so a large step cannot wrap a magnification to 0.
 void ZoomIn(PlotState& plot) {
-  plot.adrvar = Wrap16(plot.adrvar + Nint(static_cast<double>(plot.x) / plot.masx));
+  plot.firstSample = Wrap16(plot.firstSample + Nint(static_cast<double>(plot.x) / plot.masx));
   plot.masx = Signed16(std::min(kLargestMasx, plot.masx * plot.dx));
-  plot.adrvar = Wrap16(plot.adrvar - Nint(256.0 / plot.masx));
+  plot.firstSample = Wrap16(plot.firstSample - Nint(256.0 / plot.masx));
   plot.masy = Signed16(std::min(kLargestMasy, plot.masy * plot.dy));
 }
 void ZoomOut(PlotState& plot) {
-  plot.adrvar = BoardAddress(plot.adrvar + Nint(static_cast<double>(plot.x) / plot.masx));
+  plot.firstSample = BoardAddress(plot.firstSample + Nint(static_cast<double>(plot.x) / plot.masx));
   plot.masx = Signed16(std::max(1, Nint(static_cast<double>(plot.masx) / plot.dx)));
-  plot.adrvar = BoardAddress(plot.adrvar - Nint(256.0 / plot.masx));
+  plot.firstSample = BoardAddress(plot.firstSample - Nint(256.0 / plot.masx));
   plot.masy = Signed16(std::max(1, Nint(static_cast<double>(plot.masy) / plot.dy)));
 }
 
@@ -149,7 +151,7 @@ void FullRedraw(PlotState& plot, FrameBuffer& fb) {
   SetViewport(fb, 1, 1, 640, 2 * yc + 1, true);
   ClearDevice(fb);
   SetColour(fb, kFrameColour);
-  plot.adrvar %= kPlotMemoryWords;
+  plot.firstSample %= kPlotMemoryWords;
   plot.x = kCentre;
   plot.y = Signed16(yc);
 
@@ -166,9 +168,10 @@ void FullRedraw(PlotState& plot, FrameBuffer& fb) {
   const double rr = 32767.0 / yc;
   const double pp = rr * (plot.yy - yc);
   const int samples = Nint(512.0 / plot.masx);
-  MoveTo(fb, 1, SampleRow(plot, SampleAt(plot, plot.adrvar), rr, pp));
-  for (int k = 1; k <= samples; ++k) LineTo(fb, k * plot.masx, SampleRow(plot, SampleAt(plot, plot.adrvar + k), rr, pp));
-  plot.lastAddress = BoardAddress(plot.adrvar + samples);
+  MoveTo(fb, 1, SampleRow(plot, SampleAt(plot, plot.firstSample), rr, pp));
+  for (int k = 1; k <= samples; ++k)
+    LineTo(fb, k * plot.masx, SampleRow(plot, SampleAt(plot, plot.firstSample + k), rr, pp));
+  plot.lastAddress = BoardAddress(plot.firstSample + samples);
 
   SetColour(fb, kFrameColour);
   SaveUnderCursor(plot, fb);  // the cursor itself waits for the first key

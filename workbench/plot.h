@@ -20,7 +20,7 @@ inline constexpr int kPlotLargestZeroLine = 200;
 struct PlotState {
   std::array<int16_t, kPlotMemoryWords> samples{};  // board memory, read once: the board stays stopped
   int yc = kPlotLargestZeroLine;  // the zero line; the plot area is y 0 to 2 * yc
-  uint16_t adrvar = kPlotDefaultAddress;  // first sample shown
+  uint16_t firstSample = kPlotDefaultAddress;  // first sample shown
   uint16_t lastAddress = 0;               // last sample drawn
   int16_t masx = 1;                       // pixels per sample, 1 to 128
   int16_t masy = 1;                       // vertical magnification, 1 to 4096
@@ -37,7 +37,7 @@ struct PlotState {
 // Fresh magnifications and steps, the zero line from the screen's height, then a full redraw.
 void StartPlot(PlotState& plot, FrameBuffer& fb);
 
-// Frame, axes, ticks, the curve from adrvar and the panel; the cursor returns to the centre.
+// Frame, axes, ticks, the curve from firstSample and the panel; the cursor returns to the centre.
 void FullRedraw(PlotState& plot, FrameBuffer& fb);
 
 // Acts on one key code as the plot does between two reads; false when the key was Esc.

@@ -48,7 +48,7 @@ bool PlotImageToPng(std::string_view imageName, uint16_t from, std::string_view 
     const uint8_t high = k + 1 < image.size() ? static_cast<uint8_t>(image[k + 1]) : 0;
     plot.samples[from + k / 2] = static_cast<int16_t>(static_cast<uint8_t>(image[k]) | high << 8);
   }
-  plot.adrvar = from;
+  plot.firstSample = from;
   FrameBuffer fb;
   StartPlot(plot, fb);
   return WritePng(fb, pngName, error);

@@ -62,10 +62,4 @@ std::optional<RegisterImage> RegisterFileImage(std::string_view fileBytes);
 // The register file as written: label and flag positions carry 0.
 std::string RegisterFileBytes(const RegisterImage& image);
 
-// What the debugger keeps between its screens: the image as read when the screen last opened,
-// changed by editing until editing ends.
-struct DebuggerState {
-  RegisterImage D0{};
-};
-
 }  // namespace quarn

@@ -54,26 +54,25 @@ void PressAnyKey(Desk& desk, std::string_view text) {
 
 // The frame and the memory view from address 0 come back after every child.
 void Redraw(Desk& desk) {
-  RAMKA(desk);
-  VISIBLE(desk, 0);
+  DrawFrame(desk);
+  DrawMemoryView(desk, 0);
 }
 
-void ClearWholeScreen(Desk& desk) { TEXTWIN(desk, 1, 1, 80, 25); }
 
 // Editing, Listing and Control: the editor on the work file with another extension.
 void EditWorkFile(Desk& desk, std::string_view extension) {
-  desk.WFNAME = BaseName(desk.WFNAME) + std::string(extension);
-  ClearWholeScreen(desk);
-  RUNEXE(desk, NAME4, desk.WFNAME);
+  desk.workFile = BaseName(desk.workFile) + std::string(extension);
+  OpenPane(desk, kWholeScreen);
+  RunTool(desk, kEditorProgram, desk.workFile);
   Redraw(desk);
 }
 
 // Compile and Linker: a program on three files of the work file, then a pause to read its report.
 void BuildWorkFile(Desk& desk, std::string_view program, std::string_view first,
                    std::string_view second, std::string_view third, bool makeImage) {
-  const std::string base = BaseName(desk.WFNAME);
-  desk.WFNAME = base;
-  ClearWholeScreen(desk);
+  const std::string base = BaseName(desk.workFile);
+  desk.workFile = base;
+  OpenPane(desk, kWholeScreen);
   const std::string tail = base + std::string(first) + " " + base + std::string(second) + " " +
                            base + std::string(third);
   LendTerminal(desk);
@@ -82,7 +81,7 @@ void BuildWorkFile(Desk& desk, std::string_view program, std::string_view first,
     IoError error;
     if (WriteObjectImage(base, error) == ImageOutcome::kNotWritten) TellLine(desk, IoErrorText(error));
   }
-  desk.WFNAME = base + ".asm";
+  desk.workFile = base + ".asm";
   PressAnyKey(desk, "Press any key to continue...");
   TakeTerminalBack(desk);
   Redraw(desk);
@@ -97,8 +96,8 @@ void PrepareTools(Desk& desk) {
   desk.tools.editor = Environment("EDITOR");
 }
 
-std::string BaseName(std::string_view WFNAME) {
-  std::string base(WFNAME);
+std::string BaseName(std::string_view workFile) {
+  std::string base(workFile);
   // Looked for in the last component only, so that "./", "../" and folders with dots keep theirs.
   std::size_t slash = base.rfind('/');
   std::size_t stop = base.find('.', slash == std::string::npos ? 0 : slash + 1);
@@ -110,7 +109,7 @@ std::vector<std::string> ToolCommand(const Desk& desk, std::string_view program,
                                      std::string_view argument) {
   const ToolsState& tools = desk.tools;
   std::vector<std::string> arguments = TailArguments(argument);
-  if (program == NAME4)
+  if (program == kEditorProgram)
     return EditorCommand(arguments, tools.programDirectory, tools.pathList, tools.visual,
                          tools.editor);
   std::string name = WithoutExe(program);
@@ -120,49 +119,51 @@ std::vector<std::string> ToolCommand(const Desk& desk, std::string_view program,
   return command;
 }
 
-void RUNEXE(Desk& desk, std::string_view program, std::string_view argument) {
+void RunTool(Desk& desk, std::string_view program, std::string_view argument) {
   LendTerminal(desk);
   RunChild(ToolCommand(desk, program, argument));
   TakeTerminalBack(desk);
 }
 
 bool TextMenuOpens(Desk& desk) {
-  TEXTWIN(desk, 2, 20, 28, 22);
-  desk.WFNAME = BaseName(desk.WFNAME) + ".asm";
+  OpenPane(desk, kStatusPane);
+  desk.workFile = BaseName(desk.workFile) + ".asm";
   // A long name may fill row 3 too, but never the pane's last cell, which would scroll it.
-  WriteAt(desk, 10, 2, std::string_view(desk.WFNAME).substr(0, 18 + 26));
+  WriteAt(desk, 10, 2, std::string_view(desk.workFile).substr(0, 18 + 26));
   return true;
 }
 
 void FileItem(Desk& desk) {
-  TEXTWIN(desk, 2, 20, 28, 22);
-  desk.ADRVAR = 0;
+  OpenPane(desk, kStatusPane);
+  desk.memoryAddress = 0;
   WriteAt(desk, 1, 1, "  Enter filename    :");
   GoTo(desk.screen, 7, 2);
-  desk.WFNAME = ENTERT(desk, ".asm").substr(0, kWorkFileNameLength);
+  desk.workFile = ReadText(desk, ".asm").substr(0, kWorkFileNameLength);
 }
 
 void EditingItem(Desk& desk) { EditWorkFile(desk, ".asm"); }
 void ListingItem(Desk& desk) { EditWorkFile(desk, ".lst"); }
 void ControlItem(Desk& desk) { EditWorkFile(desk, ".ctl"); }
 
-void CompileItem(Desk& desk) { BuildWorkFile(desk, NAME1, ".asm", ".lst", ".mpo", true); }
-void LinkerItem(Desk& desk) { BuildWorkFile(desk, NAME2, ".ctl", ".map", ".lod", false); }
+void CompileItem(Desk& desk) {
+  BuildWorkFile(desk, kAssemblerProgram, ".asm", ".lst", ".mpo", true);
+}
+void LinkerItem(Desk& desk) { BuildWorkFile(desk, kLinkerProgram, ".ctl", ".map", ".lod", false); }
 
 void SimItem(Desk& desk) {
-  ClearWholeScreen(desk);
-  RUNEXE(desk, NAME3, "");
+  OpenPane(desk, kWholeScreen);
+  RunTool(desk, kSimulatorProgram, "");
   Redraw(desk);
 }
 
 void UserItem(Desk& desk) {
-  TEXTWIN(desk, 2, 20, 28, 22);
+  OpenPane(desk, kStatusPane);
   WriteAt(desk, 1, 1, "      Enter filename :");
   GoTo(desk.screen, 7, 2);
-  desk.tools.NAME = ENTERT(desk, "");
-  ClearWholeScreen(desk);
+  desk.tools.userProgram = ReadText(desk, "");
+  OpenPane(desk, kWholeScreen);
   LendTerminal(desk);
-  if (!desk.tools.NAME.empty()) RunChild(ToolCommand(desk, desk.tools.NAME, ""));
+  if (!desk.tools.userProgram.empty()) RunChild(ToolCommand(desk, desk.tools.userProgram, ""));
   PressAnyKey(desk, "Press any key to continue . . .");
   TakeTerminalBack(desk);
   Redraw(desk);

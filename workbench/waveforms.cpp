@@ -61,28 +61,28 @@ std::string_view SignalParameterFault(const SignalParameters& p) {
   return {};
 }
 
-void GenerateSignal(SignalKind kind, const SignalParameters& p, SignalBuffer& F1) {
+void GenerateSignal(SignalKind kind, const SignalParameters& p, SignalBuffer& signal) {
   const Derived d = Derive(kind, p);
   const int quadrature = p.N + 1;
   for (int i = 0; i <= p.T; ++i) {
     Sample s = SampleAt(kind, p, d, i);
-    F1[i] = NearestWord(s.envelope * std::cos(s.phase));
+    signal[i] = NearestWord(s.envelope * std::cos(s.phase));
   }
   for (int i = 0; i <= p.T; ++i) {
     Sample s = SampleAt(kind, p, d, i);
-    F1[quadrature + i] = NearestWord(s.envelope * std::sin(s.phase));
+    signal[quadrature + i] = NearestWord(s.envelope * std::sin(s.phase));
   }
   // A negative T generates nothing, and the silence then starts at sample 0, not before it.
   for (int i = p.T < 0 ? 0 : p.T + 1; i <= p.N; ++i) {
-    F1[i] = 0;
-    F1[quadrature + i] = 0;
+    signal[i] = 0;
+    signal[quadrature + i] = 0;
   }
 }
 
-std::string SignalFileBytes(const SignalBuffer& F1, int N) {
+std::string SignalFileBytes(const SignalBuffer& signal, int N) {
   std::string bytes;
   for (int i = 0; i <= 2 * N + 1; ++i) {
-    auto word = static_cast<std::uint16_t>(F1[i]);
+    auto word = static_cast<std::uint16_t>(signal[i]);
     bytes += static_cast<char>(word & 0xFF);
     bytes += static_cast<char>(word >> 8);
   }

@@ -37,11 +37,11 @@ std::int16_t NearestWord(double x);
 // The status-pane text that refuses the parameters, or empty when they can be used.
 std::string_view SignalParameterFault(const SignalParameters& parameters);
 
-// Fills both parts of `F1` (0..2N+1); samples after T are 0. The parameters must have passed
+// Fills both parts of `signal` (0..2N+1); samples after T are 0. The parameters must have passed
 // SignalParameterFault.
-void GenerateSignal(SignalKind kind, const SignalParameters& parameters, SignalBuffer& F1);
+void GenerateSignal(SignalKind kind, const SignalParameters& parameters, SignalBuffer& signal);
 
-// The file of a signal: F1[0] to F1[2N+1], each word low byte first.
-std::string SignalFileBytes(const SignalBuffer& F1, int N);
+// The file of a signal: signal[0] to signal[2N+1], each word low byte first.
+std::string SignalFileBytes(const SignalBuffer& signal, int N);
 
 }  // namespace quarn

@@ -14,18 +14,19 @@ namespace {
 constexpr uint16_t kAddressMask = 0xFFF;
 
 void StartUp(Desk& desk) {
-  InstallBoardInterrupt(desk);     // the interrupt line is open and INTAT listens on vector 0x77
-  desk.AAA = 0;
+  // The interrupt line is open and AnswerBoardInterrupt listens on vector 0x77.
+  InstallBoardInterrupt(desk);
+  desk.boardInterrupted = false;
   BoardStop(desk);                 // from here on the board's memory belongs to the workbench
-  TEXTWIN(desk, 1, 1, 80, 25);
-  desk.WFNAME.clear();
-  RAMKA(desk);
-  desk.ADRVAR = 0;
-  VISIBLE(desk, 0);
+  OpenPane(desk, kWholeScreen);
+  desk.workFile.clear();
+  DrawFrame(desk);
+  desk.memoryAddress = 0;
+  DrawMemoryView(desk, 0);
 }
 
 void Exit(Desk& desk) {
-  TEXTWIN(desk, 1, 1, 80, 25);
+  OpenPane(desk, kWholeScreen);
   ShowCursor(desk);
   ShowScreen(desk);                // no key is waited for again, so the cleared screen is shown here
   ReleaseBoardInterrupt(desk);     // the board stays in reset and hold, as every action leaves it
@@ -34,13 +35,13 @@ void Exit(Desk& desk) {
 }  // namespace
 
 void HomeScreen(Desk& desk) {
-  ClearStatusPane(desk);
-  TEXTWIN(desk, 2, 2, 10, 10);
+  OpenPane(desk, kStatusPane);
+  OpenPane(desk, kHomeMenuPane);
   for (;;) {
     const int key = ReadKey(desk);
     if (key == kEndOfInput) return;
     if (key == kKeyEnter) break;
-    uint16_t address = desk.ADRVAR;
+    uint16_t address = desk.memoryAddress;
     switch (key) {
       case kKeyHome: address = 0; break;
       case kKeyUp: address = (address - 8) & kAddressMask; break;
@@ -50,11 +51,11 @@ void HomeScreen(Desk& desk) {
       case kKeyEnd: address = 0xF80; break;
       default: continue;
     }
-    desk.ADRVAR = address;
-    VISIBLE(desk, desk.ADRVAR);
+    desk.memoryAddress = address;
+    DrawMemoryView(desk, desk.memoryAddress);
   }
-  VISIBLE(desk, 0);
-  ClearStatusPane(desk);
+  DrawMemoryView(desk, 0);
+  OpenPane(desk, kStatusPane);
 }
 
 int RunWorkbench(Desk& desk) {

@@ -29,7 +29,7 @@ class BoardRunTest : public DeskTest {
   BoardRunTest() {
     InstallBoardInterrupt(desk);
     BoardStop(desk);
-    RAMKA(desk);
+    DrawFrame(desk);
   }
   void Load(std::initializer_list<uint16_t> words) {
     uint32_t address = 0;
@@ -43,7 +43,7 @@ TEST_F(BoardRunTest, RunEndsOnTheBoardsInterruptAndShowsTheTime) {
   RunBoard(desk);
   // About 515 cycles of 200 ns: some 123 ticks, 103 microseconds.
   EXPECT_EQ(Row(21, 2, 28), " Time :  1.0E+0002 mksec   ");
-  EXPECT_EQ(desk.AAA, 0);
+  EXPECT_FALSE(desk.boardInterrupted);
   EXPECT_TRUE(desk.board.reset);
   EXPECT_TRUE(desk.board.hold);
   EXPECT_FALSE(desk.board.interruptLine);
@@ -75,7 +75,7 @@ TEST_F(BoardRunTest, AKeyEndsARunThatNeverInterruptsAndIsConsumed) {
 TEST_F(BoardRunTest, AnInterruptWhileStoppedOnlySetsTheFlag) {
   outb(desk.bus, kSetInterruptPort, 0);
   ServiceInterrupts(desk.bus);
-  EXPECT_EQ(desk.AAA, 1);
+  EXPECT_TRUE(desk.boardInterrupted);
   EXPECT_FALSE(desk.board.interruptLine);
   // The next run clears the flag first, so it ends on the key and not at once.
   Load({kBranch, 0x0000});
@@ -88,11 +88,11 @@ TEST_F(BoardRunTest, AnInterruptWhileStoppedOnlySetsTheFlag) {
 
 TEST_F(BoardRunTest, ClearZeroesTheUpperHalfOnly) {
   for (uint32_t address = 0; address < 0x1000; ++address) Poke(address, 0x5A5A);
-  desk.ADRVAR = 0x300;
-  CLEAR(desk);
+  desk.memoryAddress = 0x300;
+  ClearBoardMemory(desk);
   for (uint32_t address = 0; address < 0x800; ++address) ASSERT_EQ(Peek(address), 0x5A5A) << address;
   for (uint32_t address = 0x800; address < 0x1000; ++address) ASSERT_EQ(Peek(address), 0) << address;
-  EXPECT_EQ(desk.ADRVAR, 0);
+  EXPECT_EQ(desk.memoryAddress, 0);
   EXPECT_EQ(Row(2, 22, 25), "0000");
   EXPECT_EQ(Row(2, 32, 35), "5A5A");
   EXPECT_EQ(Row(21, 2, 25), std::string(24, ' '));

@@ -312,7 +312,7 @@ TEST_F(DebuggerTest, ABreakpointNeverReachedEndsOnAKeyAndLeavesTheWrittenBackIma
 TEST_F(DebuggerTest, StartAndStopBelowTwoRunFromTwoToTwo) {
   ASSERT_TRUE(DebuggerScreen(desk));
   ZeroQRX(desk);
-  desk.debugger.D0[146] = 0x8001;  // product low word
+  desk.debugger.image[146] = 0x8001;  // product low word
   Keys("0\r1\r");
   RunQRX(desk);
   EXPECT_EQ(PeekBoard(desk, 0xF95), 0x0002);
@@ -345,10 +345,10 @@ TEST_F(DebuggerTest, ListingOpensTheWorkFilesListingInTheEditor) {
   desk.tools.pathList = "";
   EXPECT_EQ(DebugListing(desk), After::kStay);  // no work file: nothing happens
   EXPECT_FALSE(folder.Exists("record"));
-  desk.WFNAME = "prog.asm";
+  desk.workFile = "prog.asm";
   EXPECT_EQ(DebugListing(desk), After::kStay);
   EXPECT_EQ(folder.Read("record"), "quarnedt|prog.lst|\n");
-  EXPECT_EQ(desk.WFNAME, "prog.lst");
+  EXPECT_EQ(desk.workFile, "prog.lst");
   EXPECT_EQ(Row(1, 1, 1), "\xC9");
 }
 

@@ -13,7 +13,7 @@ using testing::DeskTest;
 constexpr uint8_t kFrameColours = ColourByte(kLightCyan, kBlack);
 
 TEST_F(DeskTest, FrameDividesTheScreenIntoItsPanes) {
-  RAMKA(desk);
+  DrawFrame(desk);
   const std::string top = "\xC9" + std::string(15, '\xCD') + "\xCB" + std::string(11, '\xCD') + "\xCB" +
                           std::string(50, '\xCD') + "\xBB";
   EXPECT_EQ(Row(1), top);
@@ -35,8 +35,8 @@ TEST_F(DeskTest, FrameDividesTheScreenIntoItsPanes) {
 }
 
 TEST_F(DeskTest, TextWindowClearsAndMakesPositionsRelative) {
-  RAMKA(desk);
-  TEXTWIN(desk, 2, 20, 28, 22);
+  DrawFrame(desk);
+  OpenPane(desk, kStatusPane);
   WriteAt(desk, 3, 2, "abc");
   EXPECT_EQ(Row(21, 1, 8), "\xBA  abc  ");
   EXPECT_TRUE(CursorHidden(desk.bus));
@@ -49,7 +49,7 @@ TEST_F(DeskTest, TextWindowClearsAndMakesPositionsRelative) {
 
 TEST_F(DeskTest, MenuDrawsItsBoxAndItemsInTheirColours) {
   Keys("\r");
-  EXPECT_EQ(MENU(desk, kGenSigMenu), 1);
+  EXPECT_EQ(ChooseMenuItem(desk, kGenSigMenu), 1);
   EXPECT_EQ(Row(2, 2, 11), "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB ");
   EXPECT_EQ(Row(3, 2, 10), "\xBA" "AM     \xBA");
   EXPECT_EQ(Row(4, 2, 10), "\xBA" "FM     \xBA");
@@ -64,8 +64,8 @@ TEST_F(DeskTest, MenuDrawsItsBoxAndItemsInTheirColours) {
 
 TEST_F(DeskTest, ShortMenuClearsWhatALongerOneLeft) {
   Keys("\r\r");
-  MENU(desk, kMemoryMenu);
-  MENU(desk, kGenSigMenu);
+  ChooseMenuItem(desk, kMemoryMenu);
+  ChooseMenuItem(desk, kGenSigMenu);
   for (int row = 7; row <= 10; ++row) EXPECT_EQ(Row(row, 2, 11), std::string(10, ' ')) << row;
 }
 
@@ -80,7 +80,7 @@ class MenuKeys : public DeskTest, public ::testing::WithParamInterface<MenuKeysC
 
 TEST_P(MenuKeys, MoveTheSelectionWithoutWrapping) {
   for (int key : GetParam().keys) desk.keys.waiting.push_back(key);
-  EXPECT_EQ(MENU(desk, kMemoryMenu), GetParam().result);
+  EXPECT_EQ(ChooseMenuItem(desk, kMemoryMenu), GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(

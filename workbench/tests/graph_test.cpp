@@ -35,7 +35,7 @@ TEST_F(DeskTest, GraphPlotsTheBoardInTheWindowAndComesBackToTheFrame) {
   EXPECT_EQ(GetPixel(fb, 300, 100), 10);  // the curve of 0x4000 from 0x300 on
   EXPECT_EQ(GetPixel(fb, 300, 199), 0);   // the cursor was taken off again by Esc
   EXPECT_FALSE(desk.graphics.open);
-  EXPECT_EQ(desk.ADRVAR, 0);
+  EXPECT_EQ(desk.memoryAddress, 0);
   EXPECT_EQ(Row(1, 1, 1), "\xC9");  // the frame is back
   EXPECT_EQ(Row(2, 32, 35), "0000");
 }
@@ -46,7 +46,7 @@ TEST_F(DeskTest, WithoutADisplayTheGraphLeavesTheWaitingKeyToTheMenu) {
   GraphMemory(desk);
   EXPECT_TRUE(KeyWaiting(desk));
   EXPECT_EQ(ReadKey(desk), 'x');
-  EXPECT_EQ(desk.ADRVAR, 0);
+  EXPECT_EQ(desk.memoryAddress, 0);
   EXPECT_EQ(Row(1, 1, 1), "\xC9");
   unsetenv("SDL_VIDEODRIVER");
 }

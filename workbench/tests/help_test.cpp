@@ -17,7 +17,7 @@ class HelpTest : public testing::DeskTest {
  protected:
   HelpTest() {
     desk.tools.programDirectory = folder_.path() + "/bin";
-    RAMKA(desk);
+    DrawFrame(desk);
   }
   // A topic of 24 text lines and its "#": one more than the pane shows at once.
   void WriteLongTopic() {

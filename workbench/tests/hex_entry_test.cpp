@@ -68,48 +68,48 @@ TEST(RealText, HoldsMoreThanADoublesFraction) {
 }
 
 TEST_F(DeskTest, WriteHexGivesFourUpperCaseDigits) {
-  WholeScreen(desk);
+  EnterPane(desk, kWholeScreen);
   GoTo(desk.screen, 1, 1);
-  WRITEHEX(desk, 0x0ABC);
-  WRITEHEX(desk, 0xFFFF);
-  WRITEHEX(desk, 0);
+  WriteHexWord(desk, 0x0ABC);
+  WriteHexWord(desk, 0xFFFF);
+  WriteHexWord(desk, 0);
   EXPECT_EQ(Row(1, 1, 12), "0ABCFFFF0000");
 }
 
 TEST_F(DeskTest, EnterKeepsTheLowSixteenBits) {
   Keys("70000\r");
-  EXPECT_EQ(ENTER(desk, 255), 4464);
+  EXPECT_EQ(ReadInteger(desk, 255), 4464);
   Keys("-1\r");
-  EXPECT_EQ(ENTER(desk, 255), -1);
+  EXPECT_EQ(ReadInteger(desk, 255), -1);
 }
 
 TEST_F(DeskTest, EmptyLineGivesTheDefaultOnlyOnTheFirstTry) {
   Keys("\r");
-  EXPECT_EQ(ENTER(desk, 255), 255);
+  EXPECT_EQ(ReadInteger(desk, 255), 255);
   Keys("xyz\r\r10\r");
-  EXPECT_EQ(ENTER(desk, 255), 10);
+  EXPECT_EQ(ReadInteger(desk, 255), 10);
   Keys("g\r\r1f\r");
-  EXPECT_EQ(ENTERH(desk, 7), 0x1F);
+  EXPECT_EQ(ReadHexWord(desk, 7), 0x1F);
   Keys("12345\r");
-  EXPECT_EQ(ENTERH(desk, 7), 0x2345);
+  EXPECT_EQ(ReadHexWord(desk, 7), 0x2345);
   Keys("\r");
-  EXPECT_EQ(ENTERR(desk, 1.0L), 1.0L);
+  EXPECT_EQ(ReadReal(desk, 1.0L), 1.0L);
   Keys("x\r\r0.25\r");
-  EXPECT_EQ(ENTERR(desk, 1.0L), 0.25L);
+  EXPECT_EQ(ReadReal(desk, 1.0L), 0.25L);
 }
 
 TEST_F(DeskTest, TextReaderNeverRepeats) {
   Keys("\r");
-  EXPECT_EQ(ENTERT(desk, "signal.dat"), "signal.dat");
+  EXPECT_EQ(ReadText(desk, "signal.dat"), "signal.dat");
   Keys("my.dat\r");
-  EXPECT_EQ(ENTERT(desk, "signal.dat"), "my.dat");
+  EXPECT_EQ(ReadText(desk, "signal.dat"), "my.dat");
 }
 
 TEST_F(DeskTest, ReadersShowTheCursorOnlyWhileReadingAndEchoTheLine) {
-  TEXTWIN(desk, 2, 20, 28, 22);
+  OpenPane(desk, kStatusPane);
   GoTo(desk.screen, 7, 2);
   Keys("1x\b2\r");
-  EXPECT_EQ(ENTERH(desk, 0), 0x12);
+  EXPECT_EQ(ReadHexWord(desk, 0), 0x12);
   EXPECT_TRUE(CursorHidden(desk.bus));
   ASSERT_EQ(shown.size(), 5u);
   for (const ShownScreen& wait : shown) EXPECT_TRUE(wait.cursorShown);
@@ -125,12 +125,12 @@ TEST_F(DeskTest, ExtendedKeysTakeNoPlaceInATypedLine) {
   Keys("1");
   Extended(kKeyLeft);
   Keys("2\r");
-  EXPECT_EQ(ENTERH(desk, 0), 0x12);
+  EXPECT_EQ(ReadHexWord(desk, 0), 0x12);
 }
 
 TEST_F(DeskTest, EndOfInputGivesTheDefault) {
   Keys("xyz\r");
-  EXPECT_EQ(ENTER(desk, 99), 99);
+  EXPECT_EQ(ReadInteger(desk, 99), 99);
   EXPECT_TRUE(desk.quit);
 }
 

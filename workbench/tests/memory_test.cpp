@@ -27,15 +27,15 @@ class MemoryTest : public DeskTest {
   MemoryTest() {
     // Every word holds its own address, so the view shows where it looks.
     for (uint32_t address = 0; address < 0x1000; ++address) Poke(address, static_cast<uint16_t>(address));
-    RAMKA(desk);
-    VISIBLE(desk, 0);
+    DrawFrame(desk);
+    DrawMemoryView(desk, 0);
   }
   std::string Label(int row) const { return Row(row, 22, 25); }
   std::string Data(int row) const { return Row(row, 32, 77); }
 };
 
 TEST_F(MemoryTest, ViewShowsSixteenRowsOfEightWordsWithTheirLabels) {
-  VISIBLE(desk, 0x123);
+  DrawMemoryView(desk, 0x123);
   EXPECT_EQ(Row(2, 18, 28), "    0123   ");
   EXPECT_EQ(Data(2), DataRow({"0123", "0124", "0125", "0126", "0127", "0128", "0129", "012A"}));
   EXPECT_EQ(Label(17), "019B");
@@ -46,7 +46,7 @@ TEST_F(MemoryTest, ViewShowsSixteenRowsOfEightWordsWithTheirLabels) {
 }
 
 TEST_F(MemoryTest, ViewNeverRunsPastTheLastWord) {
-  VISIBLE(desk, 0xFF8);
+  DrawMemoryView(desk, 0xFF8);
   EXPECT_EQ(Label(2), "0F80");
   EXPECT_EQ(Data(2), DataRow({"0F80", "0F81", "0F82", "0F83", "0F84", "0F85", "0F86", "0F87"}));
   EXPECT_EQ(Label(17), "0FF8");
@@ -67,7 +67,7 @@ TEST_P(HomeScrolling, MovesTheViewModulo4096) {
   desk.keys.waiting.push_back(0);  // the view as the last key left it, before Enter redraws it
   desk.keys.waiting.push_back(kKeyEnter);
   HomeScreen(desk);
-  EXPECT_EQ(desk.ADRVAR, GetParam().address);
+  EXPECT_EQ(desk.memoryAddress, GetParam().address);
   EXPECT_EQ(ShownRow(-1, 2, 22, 25), GetParam().firstLabel);
   // Enter shows address 0 again and leaves the address as it was.
   EXPECT_EQ(Label(2), "0000");
@@ -97,8 +97,8 @@ TEST_F(MemoryTest, EditProposesTheNextAddressAndKeepsAWordOnEnter) {
   EXPECT_EQ(ShownRow(5, 21, 2, 28), " Enter data   (0020):      ");
   EXPECT_EQ(Peek(0x1F), 0x1234);
   EXPECT_EQ(Peek(0x20), 0x0005);
-  EXPECT_EQ(desk.SEGM, 0x000);
-  EXPECT_EQ(desk.ADRVAR, 0x000);
+  EXPECT_EQ(desk.editedPage, 0x000);
+  EXPECT_EQ(desk.memoryAddress, 0x000);
   EXPECT_TRUE(CursorHidden(desk.bus));
 }
 
@@ -116,7 +116,7 @@ TEST_F(MemoryTest, EditShowsThePageOfTheChangedWord) {
   Keys("123\rbeef\r\x1b");
   EditMemory(desk);
   EXPECT_EQ(Peek(0x123), 0xBEEF);
-  EXPECT_EQ(desk.ADRVAR, 0x100);
+  EXPECT_EQ(desk.memoryAddress, 0x100);
   EXPECT_EQ(Label(2), "0100");
   EXPECT_EQ(Row(6, 50, 53), "BEEF");  // row 0x120, the fourth word
 }
@@ -124,7 +124,7 @@ TEST_F(MemoryTest, EditShowsThePageOfTheChangedWord) {
 TEST_F(MemoryTest, EditBeyondTheBoardChangesNothing) {
   Keys("1234\r5\r\x1b");
   EditMemory(desk);
-  EXPECT_EQ(desk.ADRVAR, 0x200);
+  EXPECT_EQ(desk.memoryAddress, 0x200);
   for (uint32_t address = 0; address < 0x1000; ++address) ASSERT_EQ(Peek(address), address);
 }
 
@@ -132,7 +132,7 @@ TEST_F(MemoryTest, EscAtTheDataPromptLeavesTheWordAlone) {
   Keys("5\r\x1b");
   EditMemory(desk);
   EXPECT_EQ(Peek(0x005), 0x0005);
-  EXPECT_EQ(desk.ADRVAR, 0);
+  EXPECT_EQ(desk.memoryAddress, 0);
 }
 
 class LoadSaveTest : public MemoryTest {
@@ -147,19 +147,19 @@ TEST_F(LoadSaveTest, LoadPutsWordsLowByteFirstAtTheAddress) {
   EXPECT_EQ(Peek(0x100), 0x1234);
   EXPECT_EQ(Peek(0x101), 0x5678);
   EXPECT_EQ(Peek(0x102), 0x0102);
-  EXPECT_EQ(desk.ADRVAR, 0x100);
+  EXPECT_EQ(desk.memoryAddress, 0x100);
   EXPECT_EQ(Label(2), "0100");
   EXPECT_EQ(Row(21, 6, 25), "Size of file : 00003");
   EXPECT_EQ(desk.beeps, 0);
 }
 
 TEST_F(LoadSaveTest, LoadOffersTheWorkFileImageAndShowsItsPrompts) {
-  desk.WFNAME = "prog.asm";
+  desk.workFile = "prog.asm";
   folder.Write("prog.dat", std::string("\x01\x00", 2));
   Keys("\r\r");
   LoadMemory(desk);
-  EXPECT_EQ(desk.WFNAME, "prog.dat");
-  EXPECT_EQ(desk.FNAME, "prog.dat");
+  EXPECT_EQ(desk.workFile, "prog.dat");
+  EXPECT_EQ(desk.memoryFile, "prog.dat");
   EXPECT_EQ(ShownRow(0, 20, 2, 25), " Enter filename         ");
   EXPECT_EQ(ShownRow(0, 21, 2, 25), " (prog.dat):            ");
   EXPECT_EQ(ShownRow(1, 20, 2, 25), " Enter adress (0000):   ");
@@ -284,7 +284,7 @@ TEST_F(LoadSaveTest, SaveThatCannotCreateItsFileSaysSo) {
 }
 
 TEST_F(MemoryTest, FreeSpaceShowsEightHexDigitsAndDiskFullItsTwoLines) {
-  TEXTWIN(desk, 2, 20, 25, 22);
+  OpenPane(desk, kMemoryStatusPane);
   EXPECT_GE(ShowFreeOnDisk(desk), 0);
   const std::string shown = Row(21, 3, 25);
   EXPECT_EQ(shown.substr(0, 15), "Free on disk : ");

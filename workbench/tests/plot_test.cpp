@@ -28,7 +28,7 @@ class PlotTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) plot_.samples[(first + i) % kPlotMemoryWords] = value;
   }
   void Start(uint16_t address) {
-    plot_.adrvar = address;
+    plot_.firstSample = address;
     StartPlot(plot_, fb_);
   }
   void Press(std::initializer_list<int> codes) {
@@ -109,7 +109,7 @@ TEST_F(PlotTest, WithMagnificationOneTheFirstTwoSamplesShareTheFirstColumn) {
 TEST_F(PlotTest, EnterAndBlankPageByTheWidthOfAPage) {
   Start(0x800);
   Press({13});
-  EXPECT_EQ(plot_.adrvar, 0xA00);  // the last sample of a page is the first of the next
+  EXPECT_EQ(plot_.firstSample, 0xA00);  // the last sample of a page is the first of the next
   ExpectPanel(1, "Adres:0A00-0C00");
   Press({32, 32});
   ExpectPanel(1, "Adres:0600-0800");
@@ -190,7 +190,7 @@ TEST_F(PlotTest, StepsStayAtLeastOneSoZoomingNeverFails) {
   ExpectPanel(40, "dY=1");
   Press({'/'});
   EXPECT_EQ(std::pair(plot_.masx, plot_.masy), Pair(1, 1));
-  EXPECT_EQ(plot_.adrvar, 0x800);
+  EXPECT_EQ(plot_.firstSample, 0x800);
   Press({83, 83, '/'});  // nint(1 / 3) is 0, which becomes 1
   EXPECT_EQ(plot_.masx, 1);
   // A large step limits the magnification instead of wrapping it past 16 bits.
@@ -212,7 +212,7 @@ TEST_F(PlotTest, EscLeavesAndRunPlotStopsThere) {
                   return s.next < s.codes.size() ? s.codes[s.next++] : 27;
                 },
                 &source};
-  plot_.adrvar = 0x800;
+  plot_.firstSample = 0x800;
   RunPlot(plot_, fb_, keys);
   EXPECT_EQ(source.next, 3u);
   EXPECT_EQ(plot_.y, 199);

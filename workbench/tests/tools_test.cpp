@@ -50,10 +50,10 @@ TEST(WorkFileNameTest, TheFirstFullStopAndThreeCharactersGo) {
 }
 
 TEST_F(ToolsTest, TheTextMenuGivesTheWorkFileAsmAndShowsIt) {
-  desk.WFNAME = "prog";
-  RAMKA(desk);
+  desk.workFile = "prog";
+  DrawFrame(desk);
   EXPECT_TRUE(TextMenuOpens(desk));
-  EXPECT_EQ(desk.WFNAME, "prog.asm");
+  EXPECT_EQ(desk.workFile, "prog.asm");
   EXPECT_EQ(Row(21, 2, 28), "         prog.asm          ");
 }
 
@@ -76,11 +76,11 @@ TEST_F(ToolsTest, EachItemStartsItsProgramOnTheWorkFile) {
   };
   for (const auto& c : cases) {
     std::remove("record");
-    desk.WFNAME = c.before;
+    desk.workFile = c.before;
     Keys("xy");  // Compile and Linker wait for one key before the frame returns
     c.item(desk);
     EXPECT_EQ(Record(), c.record) << c.name << " " << c.before;
-    EXPECT_EQ(desk.WFNAME, c.after) << c.name << " " << c.before;
+    EXPECT_EQ(desk.workFile, c.after) << c.name << " " << c.before;
     EXPECT_TRUE(FrameDrawn()) << c.name;
     const bool waits = c.item == CompileItem || c.item == LinkerItem;
     EXPECT_EQ(desk.keys.waiting.size(), waits ? 1u : 2u) << c.name;
@@ -89,7 +89,7 @@ TEST_F(ToolsTest, EachItemStartsItsProgramOnTheWorkFile) {
 }
 
 TEST_F(ToolsTest, CompileLeavesTheImageOfTheObject) {
-  desk.WFNAME = "prog.asm";
+  desk.workFile = "prog.asm";
   Keys("x");
   CompileItem(desk);
   EXPECT_EQ(folder_.Read("prog.dat"), std::string("\x34\x12\x78\x56", 4));
@@ -98,7 +98,7 @@ TEST_F(ToolsTest, CompileLeavesTheImageOfTheObject) {
 
 TEST_F(ToolsTest, AnImageThatCannotBeWrittenIsToldBeforeTheKey) {
   folder_.Write("prog.dat/inside", "a folder where the image should go");
-  desk.WFNAME = "prog.asm";
+  desk.workFile = "prog.asm";
   Keys("x");
   CompileItem(desk);
   EXPECT_EQ(ShownRow(-1, 1, 1, 10), "prog.dat: ");
@@ -106,26 +106,26 @@ TEST_F(ToolsTest, AnImageThatCannotBeWrittenIsToldBeforeTheKey) {
 }
 
 TEST_F(ToolsTest, FileTakesTheTypedNameOrAsm) {
-  RAMKA(desk);
-  desk.ADRVAR = 0x123;
+  DrawFrame(desk);
+  desk.memoryAddress = 0x123;
   Keys("\r");
   FileItem(desk);
   EXPECT_EQ(Row(20, 2, 22), "  Enter filename    :");
-  EXPECT_EQ(desk.WFNAME, ".asm");
-  EXPECT_EQ(desk.ADRVAR, 0);
+  EXPECT_EQ(desk.workFile, ".asm");
+  EXPECT_EQ(desk.memoryAddress, 0);
   Keys("Filter.ASM\r");
   FileItem(desk);
-  EXPECT_EQ(desk.WFNAME, "Filter.ASM");
+  EXPECT_EQ(desk.workFile, "Filter.ASM");
 }
 
 TEST_F(ToolsTest, AProgramThatCannotBeStartedLeavesTheWorkbenchWhole) {
   desk.tools.programDirectory = folder_.path() + "/empty";
-  desk.WFNAME = "prog.asm";
+  desk.workFile = "prog.asm";
   Keys("x");
   CompileItem(desk);
   EXPECT_EQ(Record(), "");
   EXPECT_FALSE(folder_.Exists("prog.dat"));
-  EXPECT_EQ(desk.WFNAME, "prog.asm");
+  EXPECT_EQ(desk.workFile, "prog.asm");
   EXPECT_TRUE(FrameDrawn());
   EXPECT_TRUE(desk.keys.waiting.empty());
   EXPECT_FALSE(desk.quit);
@@ -171,7 +171,7 @@ TEST_F(ToolsTest, TheKitsAssemblerAndLinkerRunOnAnExample) {
                 "LOOP   B    LOOP\n"
                 "       END\n");
   folder_.Write("tone.ctl", "TASK TONE\nPROGRAM >0\nINCLUDE tone.mpo\nEND\n");
-  desk.WFNAME = "TONE.ASM";  // the files are found whatever case the user typed
+  desk.workFile = "TONE.ASM";  // the files are found whatever case the user typed
   Keys("xy");
   CompileItem(desk);
   const std::uint16_t words[] = {0x7E01, 0x5001, 0x2001, 0x0001, 0x5002, 0x7E03,
@@ -183,7 +183,7 @@ TEST_F(ToolsTest, TheKitsAssemblerAndLinkerRunOnAnExample) {
   }
   EXPECT_TRUE(folder_.Exists("tone.lst"));
   EXPECT_EQ(folder_.Read("tone.dat"), image);
-  EXPECT_EQ(desk.WFNAME, "TONE.asm");
+  EXPECT_EQ(desk.workFile, "TONE.asm");
 
   LinkerItem(desk);
   EXPECT_NE(folder_.Read("tone.map").find("TONE"), std::string::npos);

@@ -15,14 +15,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto desk = std::make_unique<quarn::Desk>();
   quarn::PrepareDesk(*desk);
-  quarn::RAMKA(*desk);
-  quarn::VISIBLE(*desk, 0);
+  quarn::DrawFrame(*desk);
+  quarn::DrawMemoryView(*desk, 0);
   for (std::size_t i = 0; i < size; ++i) desk->keys.waiting.push_back(data[i]);
-  quarn::TEXTWIN(*desk, 2, 20, 28, 22);
-  quarn::ENTER(*desk, 1);
-  quarn::ENTERH(*desk, 2);
-  quarn::ENTERR(*desk, 3);
-  quarn::ENTERT(*desk, "x");
+  quarn::OpenPane(*desk, quarn::kStatusPane);
+  quarn::ReadInteger(*desk, 1);
+  quarn::ReadHexWord(*desk, 2);
+  quarn::ReadReal(*desk, 3);
+  quarn::ReadText(*desk, "x");
   quarn::HomeScreen(*desk);
   quarn::EditMemory(*desk);
   return 0;

@@ -7,15 +7,15 @@
 namespace quarn {
 namespace {
 
-std::vector<std::int16_t> Part(const SignalBuffer& F1, int from, int count) {
-  return std::vector<std::int16_t>(F1.begin() + from, F1.begin() + from + count);
+std::vector<std::int16_t> Part(const SignalBuffer& signal, int from, int count) {
+  return std::vector<std::int16_t>(signal.begin() + from, signal.begin() + from + count);
 }
 
 SignalBuffer Generate(SignalKind kind, const SignalParameters& p) {
-  SignalBuffer F1;
-  F1.fill(0x5555);  // what an earlier generation left
-  GenerateSignal(kind, p, F1);
-  return F1;
+  SignalBuffer signal;
+  signal.fill(0x5555);  // what an earlier generation left
+  GenerateSignal(kind, p, signal);
+  return signal;
 }
 
 TEST(WaveformsTest, NearestWordRoundsTiesToEvenAndKeepsTheLow16Bits) {
@@ -29,20 +29,20 @@ TEST(WaveformsTest, NearestWordRoundsTiesToEvenAndKeepsTheLow16Bits) {
 }
 
 TEST(WaveformsTest, AmWithTheDefaultsIsFullScaleCosineAndSilentSine) {
-  SignalBuffer F1 = Generate(SignalKind::kAM, {});
-  EXPECT_EQ(Part(F1, 0, 256), std::vector<std::int16_t>(256, 32767));
-  EXPECT_EQ(Part(F1, 256, 256), std::vector<std::int16_t>(256, 0));
-  EXPECT_EQ(SignalFileBytes(F1, 255).size(), 1024u);
+  SignalBuffer signal = Generate(SignalKind::kAM, {});
+  EXPECT_EQ(Part(signal, 0, 256), std::vector<std::int16_t>(256, 32767));
+  EXPECT_EQ(Part(signal, 256, 256), std::vector<std::int16_t>(256, 0));
+  EXPECT_EQ(SignalFileBytes(signal, 255).size(), 1024u);
 }
 
 TEST(WaveformsTest, FmAtAQuarterCycleRepeatsFourSamples) {
   SignalParameters p;
   p.f0 = 64;
   p.T = p.N = 256;  // w0 = pi/2
-  SignalBuffer F1 = Generate(SignalKind::kFM, p);
-  EXPECT_EQ(Part(F1, 252, 5), (std::vector<std::int16_t>{32767, 0, -32767, 0, 32767}));
-  EXPECT_EQ(Part(F1, 257, 5), (std::vector<std::int16_t>{0, 32767, 0, -32767, 0}));
-  std::string bytes = SignalFileBytes(F1, 256);
+  SignalBuffer signal = Generate(SignalKind::kFM, p);
+  EXPECT_EQ(Part(signal, 252, 5), (std::vector<std::int16_t>{32767, 0, -32767, 0, 32767}));
+  EXPECT_EQ(Part(signal, 257, 5), (std::vector<std::int16_t>{0, 32767, 0, -32767, 0}));
+  std::string bytes = SignalFileBytes(signal, 256);
   ASSERT_EQ(bytes.size(), 2 * 514u);
   EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\x7F\x00\x00", 4));  // 32767, 0
   EXPECT_EQ(bytes.substr(2 * 260, 2), "\x01\x80");   // quadrature sample 3 is -32767
@@ -51,23 +51,23 @@ TEST(WaveformsTest, FmAtAQuarterCycleRepeatsFourSamples) {
 TEST(WaveformsTest, APhaseOfNinetyDegreesSwapsTheParts) {
   SignalParameters p;
   p.fi = 90;
-  SignalBuffer F1 = Generate(SignalKind::kFM, p);
-  EXPECT_EQ(Part(F1, 0, 3), (std::vector<std::int16_t>{0, 0, 0}));
-  EXPECT_EQ(Part(F1, 256, 3), (std::vector<std::int16_t>{32767, 32767, 32767}));
+  SignalBuffer signal = Generate(SignalKind::kFM, p);
+  EXPECT_EQ(Part(signal, 0, 3), (std::vector<std::int16_t>{0, 0, 0}));
+  EXPECT_EQ(Part(signal, 256, 3), (std::vector<std::int16_t>{32767, 32767, 32767}));
 }
 
 TEST(WaveformsTest, SamplesAfterTAreSilentAndNegativeTMakesAllSilent) {
   SignalParameters p;
   p.T = 99;
-  SignalBuffer F1 = Generate(SignalKind::kAM, p);
-  EXPECT_EQ(F1[99], 32767);
-  EXPECT_EQ(Part(F1, 100, 156), std::vector<std::int16_t>(156, 0));
-  EXPECT_EQ(Part(F1, 256 + 100, 156), std::vector<std::int16_t>(156, 0));
-  EXPECT_EQ(F1[512], 0x5555);  // beyond 2N+1 nothing is touched
+  SignalBuffer signal = Generate(SignalKind::kAM, p);
+  EXPECT_EQ(signal[99], 32767);
+  EXPECT_EQ(Part(signal, 100, 156), std::vector<std::int16_t>(156, 0));
+  EXPECT_EQ(Part(signal, 256 + 100, 156), std::vector<std::int16_t>(156, 0));
+  EXPECT_EQ(signal[512], 0x5555);  // beyond 2N+1 nothing is touched
 
   p.T = -5;
-  F1 = Generate(SignalKind::kAM, p);
-  EXPECT_EQ(Part(F1, 0, 512), std::vector<std::int16_t>(512, 0));
+  signal = Generate(SignalKind::kAM, p);
+  EXPECT_EQ(Part(signal, 0, 512), std::vector<std::int16_t>(512, 0));
 }
 
 TEST(WaveformsTest, AmScaleTiesToEvenAndItsPeakWraps) {
@@ -76,8 +76,8 @@ TEST(WaveformsTest, AmScaleTiesToEvenAndItsPeakWraps) {
   p.fm = 64;
   p.m = 1;
   p.T = p.N = 256;
-  SignalBuffer F1 = Generate(SignalKind::kAM, p);
-  EXPECT_EQ(Part(F1, 0, 4), (std::vector<std::int16_t>{16384, -32768, 16384, 0}));
+  SignalBuffer signal = Generate(SignalKind::kAM, p);
+  EXPECT_EQ(Part(signal, 0, 4), (std::vector<std::int16_t>{16384, -32768, 16384, 0}));
 }
 
 TEST(WaveformsTest, AmSampleOnATieGoesToTheEvenNeighbour) {
@@ -88,8 +88,8 @@ TEST(WaveformsTest, AmSampleOnATieGoesToTheEvenNeighbour) {
   p.fm = 64;
   p.m = 0.5;
   p.T = p.N = 256;
-  SignalBuffer F1 = Generate(SignalKind::kAM, p);
-  EXPECT_EQ(Part(F1, 0, 4), (std::vector<std::int16_t>{3, 4, 3, 2}));
+  SignalBuffer signal = Generate(SignalKind::kAM, p);
+  EXPECT_EQ(Part(signal, 0, 4), (std::vector<std::int16_t>{3, 4, 3, 2}));
 }
 
 TEST(WaveformsTest, AnFmAmplitudeOfTwoWrapsToMinusTwo) {
@@ -97,9 +97,9 @@ TEST(WaveformsTest, AnFmAmplitudeOfTwoWrapsToMinusTwo) {
   p.A = 2;
   p.f0 = 64;
   p.T = p.N = 256;
-  SignalBuffer F1 = Generate(SignalKind::kFM, p);
-  EXPECT_EQ(Part(F1, 0, 4), (std::vector<std::int16_t>{-2, 0, 2, 0}));
-  EXPECT_EQ(Part(F1, 257, 4), (std::vector<std::int16_t>{0, -2, 0, 2}));
+  SignalBuffer signal = Generate(SignalKind::kFM, p);
+  EXPECT_EQ(Part(signal, 0, 4), (std::vector<std::int16_t>{-2, 0, 2, 0}));
+  EXPECT_EQ(Part(signal, 257, 4), (std::vector<std::int16_t>{0, -2, 0, 2}));
 }
 
 TEST(WaveformsTest, FmModulationBendsThePhase) {
@@ -108,9 +108,9 @@ TEST(WaveformsTest, FmModulationBendsThePhase) {
   p.fa = 64;
   p.m = 1.5707963267948966;
   p.T = p.N = 256;
-  SignalBuffer F1 = Generate(SignalKind::kFM, p);
-  EXPECT_EQ(Part(F1, 0, 4), (std::vector<std::int16_t>{32767, 0, 32767, 0}));
-  EXPECT_EQ(Part(F1, 257, 4), (std::vector<std::int16_t>{0, 32767, 0, -32767}));
+  SignalBuffer signal = Generate(SignalKind::kFM, p);
+  EXPECT_EQ(Part(signal, 0, 4), (std::vector<std::int16_t>{32767, 0, 32767, 0}));
+  EXPECT_EQ(Part(signal, 257, 4), (std::vector<std::int16_t>{0, 32767, 0, -32767}));
 }
 
 TEST(WaveformsTest, LfmSweepsFromStartToEndFrequency) {
@@ -120,9 +120,9 @@ TEST(WaveformsTest, LfmSweepsFromStartToEndFrequency) {
   p.f0 = 0;
   p.f1 = 4;
   p.T = p.N = 4;
-  SignalBuffer F1 = Generate(SignalKind::kLFM, p);
-  EXPECT_EQ(Part(F1, 0, 5), (std::vector<std::int16_t>{32767, 23170, -32767, 23170, 32767}));
-  EXPECT_EQ(Part(F1, 5, 5), (std::vector<std::int16_t>{0, 23170, 0, 23170, 0}));
+  SignalBuffer signal = Generate(SignalKind::kLFM, p);
+  EXPECT_EQ(Part(signal, 0, 5), (std::vector<std::int16_t>{32767, 23170, -32767, 23170, 32767}));
+  EXPECT_EQ(Part(signal, 5, 5), (std::vector<std::int16_t>{0, 23170, 0, 23170, 0}));
 }
 
 TEST(WaveformsTest, ParametersThatDoNotFitTheBufferAreRefused) {
