@@ -21,8 +21,8 @@ constexpr int kKeys = 1000;
 void ThousandDownKeys(benchmark::State& state) {
   auto desk = std::make_unique<Desk>();
   PrepareDesk(*desk);
-  RAMKA(*desk);
-  VISIBLE(*desk, 0);
+  DrawFrame(*desk);
+  DrawMemoryView(*desk, 0);
   for (auto _ : state) {
     for (int key = 0; key < kKeys; ++key) QueueExtended(desk->keys, kKeyDown);
     desk->keys.waiting.push_back(kKeyEnter);
