@@ -14,8 +14,7 @@ bool OpenOutputs(Assembler& as) {
     return false;
   }
   as.listingNull = IsNullDevice(as.listingName);
-  std::string temp = CreationPath("$TEMP.DAT");
-  as.temp = std::fopen(temp.c_str(), "w+b");
+  as.temp = OpenLockedWorkFile(as.tempLock);
   if (as.temp == nullptr) {
     WriteLine(as.console, IoErrorText(SystemError("$TEMP.DAT")));
     return false;
@@ -72,7 +71,10 @@ bool RunPass(Assembler& as, Pass pass) {
     return false;
   }
   as.levels[0].marker = ' ';
-  if (IsPass2(as) && !as.firstModule) std::rewind(as.temp);
+  if (IsPass2(as) && !as.firstModule) {
+    if (std::fflush(as.temp) != 0) FailWorkFile(as, "$TEMP.DAT");
+    std::rewind(as.temp);
+  }
   while (!as.fatal && !SourceAtEnd(as)) AssembleModule(as);
   return !as.fatal;
 }
@@ -160,6 +162,11 @@ void FinishLine(Assembler& as) {
   if (IsPass2(as)) ListDiagnostics(as);
 }
 
+void FailWorkFile(Assembler& as, std::string_view name) {
+  if (!as.fatal) WriteLine(as.console, IoErrorText(SystemError(name)));
+  as.fatal = true;
+}
+
 int RunAssembler(Assembler& as, std::string_view commandTail) {
   WriteLine(as.console, kAssemblerBanner);
   WriteLine(as.console, "");
@@ -171,7 +178,7 @@ int RunAssembler(Assembler& as, std::string_view commandTail) {
   if (!LockWorkFile(as.tempLock, "$TEMP.DAT", error) ||
       !LockWorkFile(as.macroStoreLock, "$NLIB.DAT", error)) {
     WriteLine(as.console, IoErrorText(error));
-    UnlockWorkFile(as.tempLock);
+    DeleteWorkFile(as.tempLock, "$TEMP.DAT");
     return 2;
   }
   if (!OpenSourceLevel(as, 0, as.sourceName)) {

@@ -353,6 +353,9 @@ inline bool IsPass2(const Assembler& as) { return as.pass == Pass::Two; }
 
 // ---- assemble: the driver ----
 int RunAssembler(Assembler& as, std::string_view commandTail);
+// A work file that could not be written or read (errno says why) ends the run: what pass 2 reads
+// back would no longer be what pass 1 wrote.
+void FailWorkFile(Assembler& as, std::string_view name);
 void ProcessStatement(Assembler& as);
 
 // ---- file_names: the file-name dialogue ----

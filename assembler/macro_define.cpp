@@ -39,7 +39,8 @@ void WriteRecord(Assembler& as, const StoredLine& record) {
   MacroState& macros = as.macros;
   ++macros.recordCount;
   macros.records.push_back(record);
-  if (macros.store != nullptr) std::fwrite(record.data(), 1, record.size(), macros.store);
+  if (macros.store != nullptr && std::fwrite(record.data(), 1, record.size(), macros.store) != record.size())
+    FailWorkFile(as, "$NLIB.DAT");
 }
 
 // ---- the length rule of keyword lines ----
@@ -267,7 +268,7 @@ MacroKeyword KeywordOf(const Token& opcode) {
 }
 
 bool OpenMacroStore(Assembler& as) {
-  as.macros.store = std::fopen(CreationPath("$NLIB.DAT").c_str(), "w+b");
+  as.macros.store = OpenLockedWorkFile(as.macroStoreLock);
   if (as.macros.store == nullptr) return false;
   // Definitions are written a record at a time; the buffer turns them into a few large writes.
   std::setvbuf(as.macros.store, nullptr, _IOFBF, 1 << 16);
@@ -281,9 +282,8 @@ void CloseMacroStore(Assembler& as) {
 
 bool FlushMacroStore(Assembler& as) {
   std::FILE* store = as.macros.store;
-  if (store == nullptr || (std::fflush(store) == 0 && !std::ferror(store))) return true;
-  WriteLine(as.console, IoErrorText(SystemError("$NLIB.DAT")));
-  as.fatal = true;
+  if (store == nullptr || std::fflush(store) == 0) return true;
+  FailWorkFile(as, "$NLIB.DAT");
   return false;
 }
 
@@ -313,11 +313,8 @@ void StartModuleMacros(Assembler& as) {
   }
   if (macros.store == nullptr) return;
   // Pass 1 makes the store anew for each module; pass 2 writes the same records over it again.
-  std::fflush(macros.store);
-  if (!IsPass2(as) && ftruncate(fileno(macros.store), 0) != 0) {
-    WriteLine(as.console, IoErrorText(SystemError("$NLIB.DAT")));
-    as.fatal = true;
-  }
+  if (std::fflush(macros.store) != 0 || (!IsPass2(as) && ftruncate(fileno(macros.store), 0) != 0))
+    FailWorkFile(as, "$NLIB.DAT");
   std::rewind(macros.store);
 }
 

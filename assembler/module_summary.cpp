@@ -26,7 +26,7 @@ void AddDecimal(std::string& out, unsigned value) {
 
 void PutRecord(Assembler& as, std::string& record) {
   record += '\n';
-  std::fwrite(record.data(), 1, record.size(), as.temp);
+  if (std::fwrite(record.data(), 1, record.size(), as.temp) != record.size()) FailWorkFile(as, "$TEMP.DAT");
   record.clear();
 }
 
@@ -267,6 +267,7 @@ bool ReadModuleSummary(Assembler& as) {
         break;
     }
   }
+  if (std::ferror(as.temp)) FailWorkFile(as, "$TEMP.DAT");
   IndexAllSymbols(module.symbols);
   return false;
 }

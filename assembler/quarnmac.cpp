@@ -17,8 +17,10 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = quarn::AnswerStandardOption(info, argc, argv))
     return quarn::FinishProgram(info, *status);
   if (std::optional<int> refused = quarn::RefuseUnusableSourceDate(info)) return *refused;
-  quarn::Assembler as;
-  as.console = quarn::StandardConsole();
-  if (quarn::TakeEditorDiagnosticsOption(argc, argv)) as.editorDiagnostics = stderr;
-  return quarn::FinishProgram(info, quarn::RunAssembler(as, quarn::CommandTail(argc, argv)));
+  return quarn::FinishProgram(info, quarn::RunWithinMemory(info, [&] {
+    quarn::Assembler as;
+    as.console = quarn::StandardConsole();
+    if (quarn::TakeEditorDiagnosticsOption(argc, argv)) as.editorDiagnostics = stderr;
+    return quarn::RunAssembler(as, quarn::CommandTail(argc, argv));
+  }));
 }

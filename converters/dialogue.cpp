@@ -78,9 +78,11 @@ int RunConverter(Console& console, std::string_view program, const std::vector<s
 int ConverterMain(const ProgramInfo& program, int argc, char** argv,
                   int (*run)(Console&, const std::vector<std::string>&)) {
   if (auto status = AnswerStandardOption(program, argc, argv)) return FinishProgram(program, *status);
-  Console console = StandardConsole();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return FinishProgram(program, run(console, arguments));
+  return FinishProgram(program, RunWithinMemory(program, [&] {
+    Console console = StandardConsole();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return run(console, arguments);
+  }));
 }
 
 }  // namespace quarn

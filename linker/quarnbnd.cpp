@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
   if (std::optional<int> answered = quarn::AnswerStandardOption(info, argc, argv))
     return quarn::FinishProgram(info, *answered);
   if (std::optional<int> refused = quarn::RefuseUnusableSourceDate(info)) return *refused;
-  quarn::Console console = quarn::StandardConsole();
-  std::FILE* editorDiagnostics = quarn::TakeEditorDiagnosticsOption(argc, argv) ? stderr : nullptr;
-  return quarn::FinishProgram(info, quarn::Link(console, quarn::CommandTail(argc, argv), editorDiagnostics));
+  return quarn::FinishProgram(info, quarn::RunWithinMemory(info, [&] {
+    quarn::Console console = quarn::StandardConsole();
+    std::FILE* editorDiagnostics = quarn::TakeEditorDiagnosticsOption(argc, argv) ? stderr : nullptr;
+    return quarn::Link(console, quarn::CommandTail(argc, argv), editorDiagnostics);
+  }));
 }

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -327,6 +328,34 @@ std::string ThroughLinks(std::string path) {
   return path;
 }
 
+// The hidden file is named after the target, and is that many characters longer: a target whose
+// name is as long as the file system allows gets a hidden name cut short, so that it can be written.
+std::string HiddenName(const std::string& directory, const std::string& base) {
+  constexpr std::string_view kUnique = ".XXXXXX";
+  long longest = pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  std::size_t room = longest > 0 ? static_cast<std::size_t>(longest) : 255;
+  std::size_t kept = std::min(base.size(), room > kUnique.size() + 1 ? room - kUnique.size() - 1 : 1);
+  return "." + base.substr(0, kept) + std::string(kUnique);
+}
+
+}  // namespace
+
+namespace {
+
+// A write that failed earlier in the run left only the stream's error flag: errno has been set by
+// whatever ran since. The hidden file, about to be dropped, is written on to learn why (a few
+// blocks, as the first may still fit in the last one the file has); a target written in place is
+// not touched again.
+IoError EarlierWriteError(const OutputFile& file) {
+  int fd = fileno(file.stream);
+  if (!file.scratch.empty() && lseek(fd, 0, SEEK_END) >= 0) {
+    const char probe[4096] = {};
+    for (int block = 0; block < 16; ++block)
+      if (write(fd, probe, sizeof probe) < 0) return SystemError(file.name);
+  }
+  return {file.name, "write error"};
+}
+
 }  // namespace
 
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
@@ -335,6 +364,12 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
   file.target = CreationPath(dosName);
   struct stat status;
   bool exists = stat(file.target.c_str(), &status) == 0;  // through every link
+  // A chain of links that comes round to itself names no file; written through, the link itself
+  // would be replaced by a plain file.
+  if (!exists && errno == ELOOP) {
+    error = SystemError(dosName);
+    return false;
+  }
   if (exists && S_ISDIR(status.st_mode)) {
     error = {file.name, "Is a directory"};
     return false;
@@ -346,7 +381,7 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
   std::size_t slash = file.target.rfind('/');
   std::string directory = slash == std::string::npos ? "" : file.target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? file.target : file.target.substr(slash + 1);
-  file.scratch = directory + "." + base + ".XXXXXX";
+  file.scratch = directory + HiddenName(directory, base);
   SignalHold hold;
   HoldEndingSignals(hold);
   int fd = mkstemp(file.scratch.data());
@@ -380,8 +415,13 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
 }
 
 bool CommitOutput(OutputFile& file, IoError& error) {
-  bool written = std::fflush(file.stream) == 0 && !std::ferror(file.stream);
-  if (!written) error = SystemError(file.name);
+  bool written = std::fflush(file.stream) == 0;
+  if (!written) {
+    error = SystemError(file.name);
+  } else if (std::ferror(file.stream)) {
+    written = false;
+    error = EarlierWriteError(file);
+  }
   if (std::fclose(file.stream) != 0 && written) {
     written = false;
     error = SystemError(file.name);

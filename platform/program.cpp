@@ -1,6 +1,10 @@
 #include "platform/program.h"
 
 #include "platform/clock.h"
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -8,8 +12,27 @@
 #include <cstring>
 
 namespace quarn {
+namespace {
+
+// Started with descriptor 0, 1 or 2 closed, a program would hand that number to the next file it
+// opens (a work file, a hidden file, the journal) and write its console text into it. Each closed
+// one is opened on the null device, read-only: a closed standard output or error then fails to be
+// written, as an unwritable one does, and the next file gets a number of its own.
+void OpenClosedStandardDescriptors() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDONLY);
+    if (opened >= 0 && opened != descriptor) {
+      dup2(opened, descriptor);
+      close(opened);
+    }
+  }
+}
+
+}  // namespace
 
 std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   // Past a file-size limit the kernel would kill the run with SIGXFSZ, leaving its hidden files
   // behind and saying nothing; ignored, the write fails (EFBIG) and is reported as any other.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -42,6 +65,15 @@ int FinishProgram(const ProgramInfo& program, int status) {
   const char* reason = !flushed && errno != 0 ? std::strerror(errno) : "write error";
   std::fprintf(stderr, "%.*s: standard output: %s\n", static_cast<int>(program.name.size()),
                program.name.data(), reason);
+  return 2;
+}
+
+int ReportMemoryExhausted(const ProgramInfo& program) {
+  CleanUpAsForASignal();
+  // Written without the C library's formatting, which might want the memory that ran out.
+  std::string_view tail = ": out of memory\n";
+  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, program.name.data(), program.name.size());
+  written = write(STDERR_FILENO, tail.data(), tail.size());
   return 2;
 }
 

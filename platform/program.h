@@ -2,6 +2,7 @@
 // --version is answered here; anything else becomes the DOS command tail.
 #pragma once
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ struct ProgramInfo {
 
 // Every program calls this first. The exit status when the arguments were a sole --help or
 // --version (the answer is printed), or nullopt when the program should go on. From here on a
-// write past the file-size limit is a write error, not the end of the process.
+// write past the file-size limit is a write error, not the end of the process, and descriptors 0,
+// 1 and 2 are open (a closed one on the null device, so that writing it fails).
 std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, char** argv);
 
 // For the programs that stamp dates on what they write: exit status 2, with the reason on standard
@@ -29,6 +31,19 @@ std::optional<int> RefuseUnusableSourceDate(const ProgramInfo& program);
 // (a full disk, a file-size limit, a closed device), which is then said on standard error. Files the
 // run committed stay.
 int FinishProgram(const ProgramInfo& program, int status);
+
+// Runs a program's body. Exhausted memory ends the run here, at the program's top: its hidden
+// files and the work files it made are removed as a signal would remove them, "NAME: out of
+// memory" goes to standard error in one line, and the status is 2.
+int ReportMemoryExhausted(const ProgramInfo& program);
+template <typename Body>
+int RunWithinMemory(const ProgramInfo& program, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return ReportMemoryExhausted(program);
+  }
+}
 
 // A leading "--diagnostics=gnu" (DOS names never begin with "--"): taken off the arguments, true.
 bool TakeEditorDiagnosticsOption(int& argc, char**& argv);

@@ -29,7 +29,7 @@ Slot slots[kSlots];
 void (*restorers[kRestorers])() = {};
 std::atomic<int> restorerCount{0};
 
-void CleanUpAndResignal(int signal) {
+void CleanUp() {
   int count = restorerCount.load();
   for (int i = 0; i < count; ++i) restorers[i]();
   for (Slot& slot : slots) {
@@ -39,7 +39,12 @@ void CleanUpAndResignal(int signal) {
     } else {
       unlink(slot.path);
     }
+    slot.used.store(false);
   }
+}
+
+void CleanUpAndResignal(int signal) {
+  CleanUp();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -62,6 +67,13 @@ void InstallHandlers() {
 }
 
 }  // namespace
+
+void CleanUpAsForASignal() {
+  SignalHold hold;
+  HoldEndingSignals(hold);
+  CleanUp();
+  ReleaseEndingSignals(hold);
+}
 
 void HoldEndingSignals(SignalHold& hold) {
   sigset_t ending;

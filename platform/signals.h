@@ -26,6 +26,10 @@ void ForgetOnSignal(int slot);
 // record of a session, worth more whole to the last line written than not at all.
 int KeepOnSignal(const std::string& path, const std::string& target);
 
+// What a signal would do to the files and the terminal, for a run that ends at once for another
+// reason (memory exhausted): the files in the table are removed or put in place, and forgotten.
+void CleanUpAsForASignal();
+
 // A function run first when a signal ends the run (terminal modes back); it must be
 // async-signal-safe. Registering one twice keeps one.
 void RestoreOnSignal(void (*restore)());

@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
   if (auto status = quarn::AnswerStandardOption(program, argc, argv))
     return quarn::FinishProgram(program, *status);
   // The processor's memories make the record too large to be comfortable on the stack.
-  auto emu = std::make_unique<quarn::Emulator>();
-  emu->console = quarn::StandardConsole();
-  return quarn::FinishProgram(program, quarn::RunSession(*emu));
+  return quarn::FinishProgram(program, quarn::RunWithinMemory(program, [] {
+    auto emu = std::make_unique<quarn::Emulator>();
+    emu->console = quarn::StandardConsole();
+    return quarn::RunSession(*emu);
+  }));
 }

@@ -23,19 +23,21 @@ int main(int argc, char** argv) {
       "Exit status: 0 after Quit; 1 without a terminal or on one too small (said on standard error).\n"
       "More: the kit's README and the manual page quarndsk(1).\n"};
   if (const auto status = quarn::AnswerStandardOption(program, argc, argv)) return *status;
-  // The plot of a memory image as a PNG needs neither the terminal nor a display.
-  if (argc > 1 && std::string_view(argv[1]) == "--plot")
-    return quarn::PlotCommand(std::vector<std::string>(argv + 2, argv + argc));
-  quarn::Terminal terminal;
-  std::string reason;
-  if (!quarn::OpenTerminal(terminal, reason)) {
-    std::fprintf(stderr, "%s\n", reason.c_str());
-    return 1;
-  }
-  auto desk = std::make_unique<quarn::Desk>();
-  desk->terminal = &terminal;
-  quarn::PrepareDesk(*desk);
-  const int status = quarn::RunWorkbench(*desk);
-  quarn::CloseTerminal(terminal);
-  return status;
+  return quarn::RunWithinMemory(program, [&] {
+    // The plot of a memory image as a PNG needs neither the terminal nor a display.
+    if (argc > 1 && std::string_view(argv[1]) == "--plot")
+      return quarn::PlotCommand(std::vector<std::string>(argv + 2, argv + argc));
+    quarn::Terminal terminal;
+    std::string reason;
+    if (!quarn::OpenTerminal(terminal, reason)) {
+      std::fprintf(stderr, "%s\n", reason.c_str());
+      return 1;
+    }
+    auto desk = std::make_unique<quarn::Desk>();
+    desk->terminal = &terminal;
+    quarn::PrepareDesk(*desk);
+    const int status = quarn::RunWorkbench(*desk);
+    quarn::CloseTerminal(terminal);
+    return status;
+  });
 }

@@ -19,10 +19,15 @@ struct Definer {
     as.pass = pass;
     RebuildOpcodeTable(as.opcodes);
     ResetSymbols(as.module.symbols);
+    IoError error;
+    EXPECT_TRUE(LockWorkFile(as.macroStoreLock, "$NLIB.DAT", error));
     EXPECT_TRUE(OpenMacroStore(as));
     StartModuleMacros(as);
   }
-  ~Definer() { CloseMacroStore(as); }
+  ~Definer() {
+    CloseMacroStore(as);
+    DeleteWorkFile(as.macroStoreLock, "$NLIB.DAT");
+  }
 
   // The line's diagnostics, by text.
   std::vector<std::string> Feed(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +75,88 @@ TEST(AssemblerRun, AConsoleThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
   EXPECT_EQ(folder.Read("err.txt"), "quarnmac: standard output: No space left on device\n");
   EXPECT_TRUE(folder.Exists("good.lst"));  // what the run committed stays
+}
+
+// Started with standard output closed, the run opened $TEMP.DAT as descriptor 1 and wrote the
+// console into it: a wrong object for the second module. Now the console fails as an unwritable
+// one does, and the objects are what a run with a console makes.
+TEST(AssemblerRun, AClosedConsoleIsAFailureAndNoFileOfTheRun) {
+  Folder folder;
+  std::string source;
+  for (int i = 0; i < 50; ++i) source += "A" + std::to_string(i) + " DATA " + std::to_string(i) + "\n";
+  source += " END\n REF A1\nB DATA A1\n END\n";
+  std::ofstream("three.asm") << source;
+  std::string program = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac ";
+  ASSERT_EQ(std::system((program + "three,nul,open </dev/null >/dev/null").c_str()), 0);
+  int status = std::system((program + "three.asm three.lst three.mpo </dev/null >&- 2>err.txt").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  EXPECT_EQ(folder.Read("err.txt"), "quarnmac: standard output: Bad file descriptor\n");
+  EXPECT_EQ(folder.Read("three.mpo"), folder.Read("open.mpo"));
+}
+
+int RunWithCommand(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The work files are written and read back between the passes; a write that fails (here past a
+// file-size limit, as on a full disk) ended in false UNDEFINED SYMBOL errors and a wrong object.
+// Now it ends the run: one line, status 2, the old object kept, the work files gone.
+TEST(AssemblerRun, AWorkFileThatCannotBeWrittenEndsTheRun) {
+  Folder folder;
+  std::string source;
+  for (int i = 0; i < 3000; ++i) source += "L" + std::to_string(i) + " EQU " + std::to_string(i) + "\n";
+  source += " END\n REF L1\n DATA L1\n END\n";
+  std::ofstream("big.asm") << source;
+  std::ofstream("big.mpo") << "old object";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{1 << 15, 1 << 15};  // the objects fit, the summaries of 3000 symbols do not
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::freopen("/dev/null", "r", stdin);
+    std::freopen("out.txt", "w", stdout);
+    std::string program = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac";
+    execl(program.c_str(), "quarnmac", "big,nul,big", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  std::string said = folder.Read("out.txt");
+  EXPECT_NE(said.find("\n$TEMP.DAT: File too large\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("UNDEFINED"), std::string::npos) << said;
+  EXPECT_EQ(folder.Read("big.mpo"), "old object");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"big.asm", "big.mpo", "out.txt"}));
+}
+
+// A link put where a work file will be made had the run cut the file it names to nothing. Now the
+// run refuses it by name before anything is written; a work file that is a folder stops the start
+// too, and the work file made before it is removed, not left behind.
+TEST(AssemblerRun, WorkFileNamesThatAreNotTheRunsAreRefused) {
+  Folder folder;
+  std::ofstream("fir.asm") << " NOP\n";
+  std::ofstream("precious.txt") << "keep me";
+  const struct {
+    const char* make;
+    const char* says;
+  } cases[] = {
+      {"ln -s precious.txt '$temp.dat'", "$TEMP.DAT: not a regular file (a link, a folder, a FIFO or a device)"},
+      {"ln -s precious.txt '$nlib.dat'", "$NLIB.DAT: not a regular file (a link, a folder, a FIFO or a device)"},
+      {"mkdir '$nlib.dat'", "$NLIB.DAT: not a regular file (a link, a folder, a FIFO or a device)"},
+  };
+  for (const auto& each : cases) {
+    ASSERT_EQ(std::system(each.make), 0);
+    std::string program = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac";
+    EXPECT_EQ(RunWithCommand(program + " fir.asm fir.lst fir.mpo </dev/null >out.txt"), 2) << each.make;
+    EXPECT_NE(folder.Read("out.txt").find(each.says), std::string::npos) << folder.Read("out.txt");
+    EXPECT_EQ(folder.Read("precious.txt"), "keep me");
+    EXPECT_FALSE(folder.Exists("fir.mpo"));
+    std::vector<std::string> entries = FolderEntries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const std::string& name) { return name[0] == '$'; }),
+              1) << each.make;  // only what was put there
+    ASSERT_EQ(std::system("rm -rf '$temp.dat' '$nlib.dat' out.txt"), 0);
+  }
 }
 
 // A date that cannot be a DOS date is refused before anything is read or written.

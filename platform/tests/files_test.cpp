@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -92,6 +93,55 @@ TEST_F(FilesTest, ALinkIsWrittenThrough) {
     ASSERT_EQ(lstat(link, &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode)) << link;
   }
+}
+
+// A chain of links that comes round names no file: writing through it must not put a plain file
+// in place of the link.
+TEST_F(FilesTest, ALoopingLinkIsRefused) {
+  ASSERT_EQ(symlink("b.lst", "a.lst"), 0);
+  ASSERT_EQ(symlink("a.lst", "b.lst"), 0);
+  IoError error;
+  EXPECT_FALSE(WriteWholeFile("A.LST", "lost", error));
+  EXPECT_EQ(IoErrorText(error), "A.LST: Too many levels of symbolic links");
+  struct stat status;
+  ASSERT_EQ(lstat("a.lst", &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 2"), 0);
+}
+
+// The hidden file's name is longer than the target's; a target as long as the file system allows
+// must still be writable.
+TEST_F(FilesTest, ANameOfTheLongestLengthCanBeWritten) {
+  const std::string longest(255, 'q');
+  IoError error;
+  ASSERT_TRUE(WriteWholeFile(longest, "whole", error)) << IoErrorText(error);
+  EXPECT_EQ(Contents(longest), "whole");
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 1"), 0);
+}
+
+// A write that failed in the middle of the run is reported with its own reason at the commit, not
+// with whatever errno was left by the calls made since.
+TEST_F(FilesTest, AnEarlierWriteFailureIsReportedWithItsReason) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1 << 16, 1 << 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    OutputFile file;
+    IoError error;
+    if (!CreateOutput(file, "BIG.LST", error)) _exit(3);
+    std::string line(100, 'x');
+    for (int i = 0; i < 2000; ++i) std::fputs(line.c_str(), file.stream);
+    FileExists("MISSING.TXT");  // leaves errno at "No such file or directory"
+    bool committed = CommitOutput(file, error);
+    _exit(!committed && IoErrorText(error) == "BIG.LST: File too large" && !FileExists("BIG.LST") ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 0"), 0);
 }
 
 TEST_F(FilesTest, NulIsTheNullDeviceWithAnyExtensionAndCase) {

@@ -1,10 +1,13 @@
 #include "platform/worklock.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "platform/clock.h"
@@ -48,6 +51,75 @@ TEST(WorkFileLock, ASecondRunWaitsAndThenLocksTheFileTheNameStandsFor) {
   ASSERT_GE(second.fd, 0);
   EXPECT_EQ(InodeOf(second.fd), InodeOf("$temp.dat"));
   UnlockWorkFile(second);
+}
+
+// Anyone who can write the folder can put something under a work file's name before the run; the
+// run must neither write through it nor take it. Each is refused by name and left as it was.
+TEST(WorkFileLock, WhatIsNotAPlainFileOfTheUsersIsRefused) {
+  testing::ScratchFolder folder;
+  folder.Write("precious.txt", "keep me");
+  ASSERT_EQ(chown("precious.txt", 0, 0), 0);
+  struct Case {
+    const char* what;
+    std::function<int()> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a link", [] { return symlink("precious.txt", "$temp.dat"); },
+       "not a regular file (a link, a folder, a FIFO or a device)"},
+      {"a dangling link", [] { return symlink("nowhere.txt", "$temp.dat"); },
+       "not a regular file (a link, a folder, a FIFO or a device)"},
+      {"a FIFO", [] { return mkfifo("$temp.dat", 0600); },
+       "not a regular file (a link, a folder, a FIFO or a device)"},
+      {"a folder", [] { return mkdir("$temp.dat", 0700); },
+       "not a regular file (a link, a folder, a FIFO or a device)"},
+      {"a hard link", [] { return link("precious.txt", "$temp.dat"); }, "has other names (hard links)"},
+      {"another user's file",
+       [] {
+         int fd = open("$temp.dat", O_CREAT | O_WRONLY, 0666);
+         return fd < 0 ? -1 : (close(fd), chown("$temp.dat", geteuid() + 1, 0));
+       },
+       "owned by another user"},
+  };
+  for (const Case& test : cases) {
+    ASSERT_EQ(test.make(), 0) << test.what;
+    WorkFileLock lock;
+    IoError error;
+    EXPECT_FALSE(LockWorkFile(lock, "$TEMP.DAT", error)) << test.what;
+    EXPECT_EQ(IoErrorText(error), std::string("$TEMP.DAT: ") + test.reason) << test.what;
+    EXPECT_LT(lock.fd, 0);
+    EXPECT_EQ(folder.Read("precious.txt"), "keep me") << test.what;
+    std::system("rm -rf '$temp.dat'");
+  }
+}
+
+// The stream is had from the descriptor that was checked and locked: a name changed afterwards
+// cannot redirect it.
+TEST(WorkFileLock, TheLockedFileIsUsedThroughItsDescriptorAndEmptiedFirst) {
+  testing::ScratchFolder folder;
+  folder.Write("$nlib.dat", "left by an earlier run");
+  folder.Write("precious.txt", "keep me");
+  WorkFileLock lock;
+  IoError error;
+  ASSERT_TRUE(LockWorkFile(lock, "$NLIB.DAT", error)) << IoErrorText(error);
+  ASSERT_EQ(rename("$nlib.dat", "moved.dat"), 0);
+  ASSERT_EQ(symlink("precious.txt", "$nlib.dat"), 0);
+  std::FILE* stream = OpenLockedWorkFile(lock);
+  ASSERT_NE(stream, nullptr);
+  std::fputs("records", stream);
+  std::fclose(stream);
+  EXPECT_EQ(folder.Read("moved.dat"), "records");
+  EXPECT_EQ(folder.Read("precious.txt"), "keep me");
+  UnlockWorkFile(lock);
+}
+
+// A start that fails after taking one work file removes it; a lock never taken removes nothing.
+TEST(WorkFileLock, DeletingAnUntakenLockRemovesNothing) {
+  testing::ScratchFolder folder;
+  folder.Write("$temp.dat", "another run's");
+  WorkFileLock never;
+  DeleteWorkFile(never, "$TEMP.DAT");
+  EXPECT_EQ(folder.Read("$temp.dat"), "another run's");
 }
 
 TEST(Clock, SourceDateEpochFixesTheTimeAsUtc) {
