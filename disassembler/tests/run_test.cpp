@@ -89,7 +89,7 @@ TEST(Disassembler, RefusesWhatItCannotRead) {
   folder.Write("unknown.lod", Record("K0001PROG    90000B7F80Q1234", "PROG   1"));
   folder.Write("bad.lod", Record("K0001PROG    90000B7G80", "PROG   1"));
   folder.Write("cut.lod", "K0001PROG    90000B7F\n");
-  folder.Write("packed.lod", std::string("\x01\x00\x01PROG    ", 13) + "\n");
+  folder.Write("packed.lod", std::string("\x01\x00\x01PROG    ", 11) + "\n");
   folder.Write("nomodule.lod", "\n\n");
   folder.Write("dir.lod/inside", "");
   folder.Write("orphan.mpo", Record("B7F80", "X       1"));
