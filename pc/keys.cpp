@@ -21,14 +21,35 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {KEY_A3, kKeyPgUp},   {KEY_C3, kKeyPgDn},   {KEY_LL, kKeyEnd},
 };
 
-// Queues the codes of one terminal key; keys the PC keyboard has no code for are dropped.
-void QueueTerminalKey(Keys& keys, int key) {
+// Function keys that stand for a command of their own rather than a code.
+struct CommandKey {
+  int terminalKey;
+  int command;
+};
+
+constexpr CommandKey kCommandKeys[] = {{KEY_F(1), kKeyHelp}, {KEY_F(10), kKeyMainMenu}};
+
+bool IsCommand(int code) { return code == kKeyHelp || code == kKeyMainMenu || code == kKeyClick; }
+
+// Queues the codes of one terminal key; keys the PC keyboard has no code for are dropped. The wheel
+// is the Up and Down arrows.
+void QueueTerminalKey(Keys& keys, const Terminal& terminal, int key) {
+  if (key == kWheelUp || key == kWheelDown) {
+    QueueExtended(keys, key == kWheelUp ? kKeyUp : kKeyDown);
+    return;
+  }
+  if (key == kMouseClick) {
+    QueueClick(keys, terminal.click);
+    return;
+  }
   if (key >= kFunctionKeyBase) {
     const int function = key - kFunctionKeyBase;
     if (function == KEY_ENTER) keys.waiting.push_back(kKeyEnter);
     if (function == KEY_BACKSPACE) keys.waiting.push_back(kKeyBackspace);
     for (const ExtendedKey& extended : kExtendedKeys)
       if (extended.terminalKey == function) QueueExtended(keys, extended.scanCode);
+    for (const CommandKey& command : kCommandKeys)
+      if (command.terminalKey == function) keys.waiting.push_back(command.command);
     return;
   }
   if (key == '\n' || key == '\r') {
@@ -58,7 +79,7 @@ bool FetchFromTerminal(Keys& keys, int milliseconds) {
     keys.ended = true;
     return false;
   }
-  if (key != kNoKey) QueueTerminalKey(keys, key);
+  if (key != kNoKey) QueueTerminalKey(keys, *keys.terminal, key);
   return !keys.waiting.empty();
 }
 
@@ -77,19 +98,47 @@ void QueueExtended(Keys& keys, int scanCode) {
   keys.waiting.push_back(scanCode);
 }
 
-int ReadKey(Keys& keys) {
+void QueueClick(Keys& keys, ScreenCell cell) {
+  keys.waiting.push_back(kKeyClick);
+  keys.clicks.push_back(cell);
+}
+
+namespace {
+
+// Takes the code at the front, with the place of a click.
+int TakeFront(Keys& keys, ScreenCell& click) {
+  const int code = keys.waiting.front();
+  keys.waiting.pop_front();
+  if (code == kKeyClick && !keys.clicks.empty()) {
+    click = keys.clicks.front();
+    keys.clicks.pop_front();
+  }
+  return code;
+}
+
+}  // namespace
+
+int ReadCommandKey(Keys& keys, ScreenCell& click) {
   for (;;) {
     while (!keys.waiting.empty() && keys.waiting.front() == kScriptPause) keys.waiting.pop_front();
     if (!keys.waiting.empty()) break;
     if (keys.ended) return kEndOfInput;
     FetchFromTerminal(keys, -1);
   }
-  const int code = keys.waiting.front();
-  keys.waiting.pop_front();
-  return code;
+  return TakeFront(keys, click);
+}
+
+int ReadKey(Keys& keys) {
+  ScreenCell click;
+  for (;;) {
+    const int code = ReadCommandKey(keys, click);
+    if (!IsCommand(code)) return code;
+  }
 }
 
 bool KeyWaiting(Keys& keys, int milliseconds) {
+  ScreenCell click;
+  while (!keys.waiting.empty() && IsCommand(keys.waiting.front())) TakeFront(keys, click);
   if (!keys.waiting.empty()) {
     if (keys.waiting.front() != kScriptPause) return true;
     keys.waiting.pop_front();
@@ -99,6 +148,7 @@ bool KeyWaiting(Keys& keys, int milliseconds) {
   // A terminal that has gone counts as a key, so that a loop waiting for one comes to an end.
   if (keys.ended) return true;
   FetchFromTerminal(keys, milliseconds);
+  while (!keys.waiting.empty() && IsCommand(keys.waiting.front())) TakeFront(keys, click);
   return !keys.waiting.empty() || keys.ended;
 }
 

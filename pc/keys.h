@@ -6,6 +6,8 @@
 #include <deque>
 #include <string_view>
 
+#include "pc/text_screen.h"
+
 namespace quarn {
 
 inline constexpr int kKeyBackspace = 8;
@@ -24,6 +26,12 @@ inline constexpr int kKeyIns = 82;
 inline constexpr int kKeyDel = 83;
 inline constexpr int kEndOfInput = -1;  // the script ran out or the terminal went away
 inline constexpr int kScriptPause = -3;  // in a script: one look for a waiting key finds none
+// Keys that only the home screen and the menus take (ReadCommandKey); every other read passes over
+// them, so that no prompt, wait or grid sees a code it never knew. F1 and F10 are the PC's help and
+// menu keys; a click of the mouse comes with the cell it was on.
+inline constexpr int kKeyHelp = -4;
+inline constexpr int kKeyMainMenu = -5;
+inline constexpr int kKeyClick = -6;
 
 // Where an arrow key moves the cursor of a grid of `perRow` cells a row, before the grid's own
 // rules for its edges; any other key leaves it.
@@ -41,6 +49,7 @@ struct Terminal;
 
 struct Keys {
   std::deque<int> waiting;        // codes known but not yet read: a script, or a scan code after its 0
+  std::deque<ScreenCell> clicks;  // where each kKeyClick in `waiting` was, in the same order
   Terminal* terminal = nullptr;   // where further keys come from; none in tests
   bool ended = false;             // kEndOfInput was returned; every later read returns it again
 };
@@ -51,9 +60,12 @@ struct Keys {
 void QueueKeys(Keys& keys, std::string_view text);
 void QueueExtended(Keys& keys, int scanCode);
 void QueuePause(Keys& keys, int looks);
+void QueueClick(Keys& keys, ScreenCell cell);
 
 // Waits for the next code.
 int ReadKey(Keys& keys);
+// Waits for the next code, or for F1, F10 or a click (then `click` says where).
+int ReadCommandKey(Keys& keys, ScreenCell& click);
 // True when a code can be read without waiting; waits up to `milliseconds` for one to arrive.
 bool KeyWaiting(Keys& keys, int milliseconds = 0);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <poll.h>
@@ -26,21 +27,36 @@ namespace {
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 24;
 constexpr int kEscapeDelayMilliseconds = 25;
+constexpr int kRedrawKey = 0x0C;  // Ctrl-L, as in every full-screen program
 // Ctrl-C, SIGTERM, SIGHUP and SIGQUIT go through the kit's one ending handler, which also removes the
 // scratch files of outputs being written; a handler of our own for them would take their place (or
 // lose its own to the first file written). The crash signals are the terminal's alone.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// What the handlers need, made ready while the terminal is taken: the modes and the control
+// sequences that leave the workbench's terminal (keypad, cursor, mouse, its own screen) and enter it
+// again. `held` is false while a child has the terminal: a stop is the child's business then.
 termios savedModes{};
+termios programModes{};
 bool modesSaved = false;
-char restoreSequence[256];
-size_t restoreLength = 0;
+volatile sig_atomic_t held = 0;
+volatile sig_atomic_t cursorVisible = 0;  // as ncurses believes it, so that a return agrees
+volatile sig_atomic_t continued = 0;      // set on the return from a stop, until the redraw
+
+struct Sequence {
+  char text[256];
+  size_t length = 0;
+};
+Sequence leaveSequence, enterSequence, showCursor, hideCursor;
+
+void WriteSequence(const Sequence& sequence) {
+  if (sequence.length == 0) return;
+  ssize_t written = write(STDOUT_FILENO, sequence.text, sequence.length);
+  (void)written;
+}
 
 void RestoreModes() {
-  if (restoreLength > 0) {
-    ssize_t written = write(STDOUT_FILENO, restoreSequence, restoreLength);
-    (void)written;
-  }
+  WriteSequence(leaveSequence);
   if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
 }
 
@@ -50,20 +66,81 @@ void GiveTerminalBack(int signalNumber) {
   raise(signalNumber);
 }
 
-void AppendCapability(const char* name) {
-  char* capability = tigetstr(const_cast<char*>(name));
-  if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return;
-  const size_t length = std::strlen(capability);
-  if (restoreLength + length >= sizeof restoreSequence) return;
-  std::memcpy(restoreSequence + restoreLength, capability, length);
-  restoreLength += length;
+void InstallStopHandler();
+
+// Ctrl-Z: the terminal as the shell knows it, then the stop that the signal asked for.
+void StopWithTerminalGiven(int) {
+  const int savedErrno = errno;
+  if (held) RestoreModes();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  InstallStopHandler();
+  errno = savedErrno;
+}
+
+// Back from a stop (however it came): the workbench's modes at once, so that the first key after
+// `fg` arrives as the workbench reads keys; the screen is redrawn by the next wait for a key.
+void TakeTerminalAgain(int) {
+  if (!held) return;
+  const int savedErrno = errno;
+  tcsetattr(STDIN_FILENO, TCSANOW, &programModes);
+  WriteSequence(enterSequence);
+  WriteSequence(cursorVisible ? showCursor : hideCursor);
+  continued = 1;
+  errno = savedErrno;
+}
+
+// Without SA_RESTART, so that a wait for a key comes back to redraw.
+void InstallStopHandler() {
+  struct sigaction action {};
+  action.sa_handler = StopWithTerminalGiven;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+void AppendText(Sequence& sequence, const char* text) {
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+  const size_t length = std::strlen(text);
+  if (sequence.length + length >= sizeof sequence.text) return;
+  std::memcpy(sequence.text + sequence.length, text, length);
+  sequence.length += length;
+}
+
+void AppendCapability(Sequence& sequence, const char* name) { AppendText(sequence, tigetstr(const_cast<char*>(name))); }
+
+// The terminal's mouse reporting, switched as ncurses switches it: its own capability when the
+// description has one, else the form that the mouse key's prefix names.
+void AppendMouseMode(Sequence& sequence, bool on) {
+  char* mouseKey = tigetstr(const_cast<char*>("kmous"));
+  if (mouseKey == nullptr || mouseKey == reinterpret_cast<char*>(-1)) return;
+  char* own = tigetstr(const_cast<char*>("XM"));
+  if (own != nullptr && own != reinterpret_cast<char*>(-1)) {
+    AppendText(sequence, tiparm(own, on ? 1 : 0));
+    return;
+  }
+  const bool extended = std::strcmp(mouseKey, "\033[<") == 0;
+  AppendText(sequence, extended ? (on ? "\033[?1006;1000h" : "\033[?1006;1000l") : (on ? "\033[?1000h" : "\033[?1000l"));
 }
 
 void InstallSignalHandlers() {
-  restoreLength = 0;
-  AppendCapability("sgr0");
-  AppendCapability("cnorm");
-  AppendCapability("rmcup");
+  leaveSequence = {};
+  AppendCapability(leaveSequence, "sgr0");
+  AppendCapability(leaveSequence, "cnorm");
+  AppendCapability(leaveSequence, "rmkx");
+  AppendMouseMode(leaveSequence, false);
+  AppendCapability(leaveSequence, "rmcup");
+  enterSequence = {};
+  AppendCapability(enterSequence, "smcup");
+  AppendCapability(enterSequence, "smkx");
+  AppendMouseMode(enterSequence, true);
+  showCursor = {};
+  AppendCapability(showCursor, "cnorm");
+  hideCursor = {};
+  AppendCapability(hideCursor, "civis");
   RestoreOnSignal(RestoreModes);
   for (int signalNumber : kCrashSignals) {
     struct sigaction action {};
@@ -71,13 +148,27 @@ void InstallSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber, &action, nullptr);
   }
+  InstallStopHandler();
+  struct sigaction action {};
+  action.sa_handler = TakeTerminalAgain;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGCONT, &action, nullptr);
+  held = 1;
 }
 
 // The ending handler keeps RestoreModes, which has nothing left to do once the terminal is given back.
 void RemoveSignalHandlers() {
+  held = 0;
   for (int signalNumber : kCrashSignals) signal(signalNumber, SIG_DFL);
-  restoreLength = 0;
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
+  leaveSequence = {};
   modesSaved = false;
+}
+
+void SetCursor(bool visible) {
+  curs_set(visible ? 1 : 0);
+  cursorVisible = visible ? 1 : 0;
 }
 
 bool WindowSize(int& width, int& height) {
@@ -135,7 +226,7 @@ int TerminalRow(const Terminal& terminal, int row) {
 
 void ShowTooSmall() {
   erase();
-  curs_set(0);
+  SetCursor(false);
   mvaddstr(0, 0, TerminalTooSmallText().c_str());  // wraps on a terminal narrower than the line
   refresh();
 }
@@ -158,9 +249,9 @@ void Draw(Terminal& terminal, const TextScreen& screen) {
   const int cursorRow = TerminalRow(terminal, screen.row);
   if (terminal.cursorShown && cursorRow >= 0) {
     move(cursorRow, screen.column - 1);
-    curs_set(1);
+    SetCursor(true);
   } else {
-    curs_set(0);
+    SetCursor(false);
   }
   refresh();
   terminal.drawnGeneration = screen.generation;
@@ -185,6 +276,47 @@ void Resize(Terminal& terminal) {
   if (terminal.shown != nullptr) Draw(terminal, *terminal.shown);
 }
 
+// The whole screen drawn anew, for a terminal whose contents cannot be trusted: resized, scribbled
+// on by another program, or back from a stop.
+void Redraw(Terminal& terminal) {
+  clearok(curscr, TRUE);
+  terminal.drawnOnce = false;
+  Resize(terminal);
+}
+
+// A press of the first button as kMouseClick at its screen cell, the wheel as its step; anything
+// else the mouse does is kNoKey.
+int MouseEvent(Terminal& terminal) {
+  MEVENT event{};
+  if (getmouse(&event) != OK) return kNoKey;
+  if (event.bstate & BUTTON4_PRESSED) return kWheelUp;
+  if (event.bstate & BUTTON5_PRESSED) return kWheelDown;
+  if (!(event.bstate & BUTTON1_PRESSED)) return kNoKey;
+  int row = event.y + 1;
+  if (!terminal.showRow24 && row == kNeededRows) row = kScreenRows;
+  else if (!terminal.showRow24 && row > kNeededRows) return kNoKey;
+  terminal.click = {event.x + 1, row};
+  return kMouseClick;
+}
+
+// Empty when the terminal's type can place the cursor; else the line that says what is needed.
+std::string TerminalTypeRefusal() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return "quarndsk needs a terminal that can place its cursor; TERM is not set";
+  int status = 0;
+  // Only the description is loaded here; what it allocated is given back whatever it says.
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    if (cur_term != nullptr) del_curterm(cur_term);
+    return "quarndsk needs a terminal that can place its cursor; TERM=" + std::string(type) +
+           " is not a known terminal";
+  }
+  char* placing = tigetstr(const_cast<char*>("cup"));
+  const bool places = placing != nullptr && placing != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (places) return {};
+  return "quarndsk needs a terminal that can place its cursor; TERM=" + std::string(type) + " cannot";
+}
+
 }  // namespace
 
 std::string TerminalTooSmallText() {
@@ -196,6 +328,8 @@ bool OpenTerminal(Terminal& terminal, std::string& reason) {
     reason = "quarndsk needs a terminal";
     return false;
   }
+  reason = TerminalTypeRefusal();
+  if (!reason.empty()) return false;
   int width = 0, height = 0;
   if (WindowSize(width, height) && (width < kNeededColumns || height < kNeededRows)) {
     reason = TerminalTooSmallText();
@@ -208,13 +342,17 @@ bool OpenTerminal(Terminal& terminal, std::string& reason) {
     reason = "quarndsk cannot drive this terminal (TERM)";
     return false;
   }
-  InstallSignalHandlers();
   cbreak();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   set_escdelay(kEscapeDelayMilliseconds);
+  // Presses are taken as they come: a click needs no wait to tell it from a double click.
+  mouseinterval(0);
+  mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+  tcgetattr(STDIN_FILENO, &programModes);
+  InstallSignalHandlers();
   PrepareColours(terminal);
   terminal.open = true;
   Resize(terminal);
@@ -234,23 +372,40 @@ void Present(Terminal& terminal, const TextScreen& screen, bool cursorShown) {
 int NextTerminalKey(Terminal& terminal, int milliseconds) {
   if (!terminal.open) return kEndOfInput;
   for (;;) {
+    if (continued) {
+      continued = 0;
+      Redraw(terminal);
+    }
     wtimeout(stdscr, milliseconds);
     wint_t key = 0;
     errno = 0;
     const int result = wget_wch(stdscr, &key);
     if (result == ERR) {
+      // An interrupted read leaves an error in ncurses' queue of keys, which the next read would
+      // take for the end of input; only what was typed since the interruption goes with it. (ncurses
+      // may have changed errno since the read that the return from a stop interrupted.)
+      if (continued || errno == EINTR) {
+        flushinp();
+        continue;
+      }
       if (milliseconds >= 0) return TerminalHungUp() ? kEndOfInput : kNoKey;
-      if (errno == EINTR) continue;
       return kEndOfInput;
     }
-    if (result == KEY_CODE_YES && key == KEY_RESIZE) {
-      Resize(terminal);
+    const bool function = result == KEY_CODE_YES;
+    if ((function && key == KEY_RESIZE) || (!function && key == kRedrawKey)) {
+      Redraw(terminal);
       if (milliseconds >= 0) return kNoKey;
       continue;
     }
     // While the terminal is too small the screen is not there to act on.
     if (terminal.tooSmall) continue;
-    return result == KEY_CODE_YES ? kFunctionKeyBase + static_cast<int>(key) : static_cast<int>(key);
+    if (function && key == KEY_MOUSE) {
+      const int event = MouseEvent(terminal);
+      if (event != kNoKey) return event;
+      if (milliseconds >= 0) return kNoKey;
+      continue;
+    }
+    return function ? kFunctionKeyBase + static_cast<int>(key) : static_cast<int>(key);
   }
 }
 
@@ -262,6 +417,7 @@ void RingBell(Terminal& terminal) {
 
 void SuspendTerminal(Terminal& terminal) {
   if (!terminal.open) return;
+  held = 0;
   def_prog_mode();
   endwin();
 }
@@ -269,14 +425,14 @@ void SuspendTerminal(Terminal& terminal) {
 void ResumeTerminal(Terminal& terminal) {
   if (!terminal.open) return;
   reset_prog_mode();
-  clearok(curscr, TRUE);
-  terminal.drawnOnce = false;
-  Resize(terminal);
+  held = 1;
+  continued = 0;
+  Redraw(terminal);
 }
 
 void CloseTerminal(Terminal& terminal) {
   if (!terminal.open) return;
-  curs_set(1);
+  SetCursor(true);
   endwin();
   RemoveSignalHandlers();
   terminal.open = false;

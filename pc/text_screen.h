@@ -20,6 +20,12 @@ enum Colour : uint8_t {
   kDarkGrey, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kWhite,
 };
 
+// A place on the screen, column and row from 1 (where the mouse was clicked).
+struct ScreenCell {
+  int column = 0;
+  int row = 0;
+};
+
 struct Cell {
   uint8_t character = ' ';
   uint8_t colours = kLightGrey;  // background in the high nibble, text colour in the low one

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <climits>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -60,8 +61,8 @@ void ReleaseSignals(const HeldSignals& held) {
   sigaction(SIGQUIT, &held.quit, nullptr);
 }
 
-bool SpawnAndWait(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
+ChildRun SpawnAndWait(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {false, "no program named"};
   std::vector<char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
   pointers.push_back(nullptr);
@@ -85,11 +86,11 @@ bool SpawnAndWait(const std::vector<std::string>& argv) {
   int failure = byPath ? posix_spawn(&child, pointers[0], nullptr, &attributes, pointers.data(), environ)
                        : posix_spawnp(&child, pointers[0], nullptr, &attributes, pointers.data(), environ);
   posix_spawnattr_destroy(&attributes);
-  if (failure != 0) return false;
+  if (failure != 0) return {false, std::strerror(failure)};
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  return {true, {}};
 }
 
 }  // namespace
@@ -156,12 +157,12 @@ std::vector<std::string> EditorCommand(const std::vector<std::string>& files, st
   return command;
 }
 
-bool RunChild(const std::vector<std::string>& argv) {
+ChildRun RunChild(const std::vector<std::string>& argv) {
   HeldSignals held;
   HoldSignals(held);
-  bool started = SpawnAndWait(argv);
+  ChildRun run = SpawnAndWait(argv);
   ReleaseSignals(held);
-  return started;
+  return run;
 }
 
 void WaitForTerminalKey() {

@@ -33,11 +33,17 @@ std::vector<std::string> EditorCommand(const std::vector<std::string>& files, st
                                        std::string_view pathList, std::string_view visual,
                                        std::string_view editor);
 
+// Whether a child ran; when it could not be started, why (the system's reason).
+struct ChildRun {
+  bool started = false;
+  std::string reason;
+};
+
 // Runs argv[0] (a host path, or a name looked up on PATH) with `argv` and waits for it. Meanwhile
 // Ctrl-C and Ctrl-\ belong to the child alone, so that stopping the child never ends the program
 // that started it. A full-screen program gives its terminal back before and takes it again after.
-// False when the program could not be started; the child's exit status is not looked at.
-bool RunChild(const std::vector<std::string>& argv);
+// The child's exit status is not looked at.
+ChildRun RunChild(const std::vector<std::string>& argv);
 
 // Waits for one key on the terminal behind standard input while it is in its ordinary mode (a
 // child's turn): the key is neither echoed nor left waiting. Without a terminal it returns at once.

@@ -88,21 +88,26 @@ TEST_F(ChildTest, TheEditorIsQuarnedtThenVisualThenEditorThenVi) {
 
 TEST_F(ChildTest, AChildRunsWithItsArgumentsAsTheyStand) {
   Program("tool");
-  EXPECT_TRUE(RunChild({Here("tool"), "a b", "$HOME", "c;d"}));
+  EXPECT_TRUE(RunChild({Here("tool"), "a b", "$HOME", "c;d"}).started);
   EXPECT_EQ(folder_.Read("record"), "a b\n$HOME\nc;d\n") << "no shell splits or expands an argument";
-  EXPECT_FALSE(RunChild({Here("missing")}));
-  EXPECT_FALSE(RunChild({}));
+  // A failure to start says why, in the system's words.
+  const ChildRun missing = RunChild({Here("missing")});
+  EXPECT_FALSE(missing.started);
+  EXPECT_EQ(missing.reason, "No such file or directory");
+  folder_.Write("plain", "not a program\n");
+  EXPECT_EQ(RunChild({Here("plain")}).reason, "Permission denied");
+  EXPECT_FALSE(RunChild({}).started);
 }
 
 TEST_F(ChildTest, TheChildsExitStatusDoesNotMatterAndCtrlCIsTheChilds) {
   Program("failing", "#!/bin/sh\nexit 3\n");
-  EXPECT_TRUE(RunChild({Here("failing")}));
+  EXPECT_TRUE(RunChild({Here("failing")}).started);
   // The child starts with Ctrl-C at its default even while the parent ignores it, and the
   // parent's own handling comes back afterwards.
   Program("interrupted", "#!/bin/sh\nkill -INT $$\necho survived > record\n");
   struct sigaction before{};
   sigaction(SIGINT, nullptr, &before);
-  EXPECT_TRUE(RunChild({Here("interrupted")}));
+  EXPECT_TRUE(RunChild({Here("interrupted")}).started);
   EXPECT_EQ(folder_.Read("record"), "");
   struct sigaction after{};
   sigaction(SIGINT, nullptr, &after);

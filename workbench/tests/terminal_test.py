@@ -105,6 +105,7 @@ class Workbench:
 
     def finish(self, seconds=10):
         self.child.expect(pexpect.EOF, timeout=seconds)
+        self.output += self.child.before
         self.stream.feed(self.child.before)
         self.child.close()
         return self.child
