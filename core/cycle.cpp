@@ -19,75 +19,94 @@ bool IsMultiply(int32_t opcode) {
   return operation == Operation::kMPY || operation == Operation::kMPYK;
 }
 
-// The body of the instruction in m.control.opcode; false when it stopped before its end.
-bool Execute(Machine& m, Operation operation) {
-  using namespace instructions;
-  using namespace control;
-  switch (operation) {
-    case Operation::kADD: return ADD(m);
-    case Operation::kSUB: return SUB(m);
-    case Operation::kLAC: return LAC(m);
-    case Operation::kSAR: return SAR(m);
-    case Operation::kLAR: return LAR(m);
-    case Operation::kIN: return IN(m);
-    case Operation::kOUT: return OUT(m);
-    case Operation::kSACL: return SACL(m);
-    case Operation::kSACH: return SACH(m);
-    case Operation::kADDH: return ADDH(m);
-    case Operation::kADDS: return ADDS(m);
-    case Operation::kSUBH: return SUBH(m);
-    case Operation::kSUBS: return SUBS(m);
-    case Operation::kSUBC: return SUBC(m);
-    case Operation::kZALH: return ZALH(m);
-    case Operation::kZALS: return ZALS(m);
-    case Operation::kTBLR: return TBLR(m);
-    case Operation::kMAR: return MAR(m);
-    case Operation::kDMOV: return DMOV(m);
-    case Operation::kLT: return LT(m);
-    case Operation::kLTD: return LTD(m);
-    case Operation::kLTA: return LTA(m);
-    case Operation::kMPY: return MPY(m);
-    case Operation::kLDPK: return LDPK(m);
-    case Operation::kLDP: return LDP(m);
-    case Operation::kLARK: return LARK(m);
-    case Operation::kXOR: return XOR(m);
-    case Operation::kAND: return AND(m);
-    case Operation::kOR: return OR(m);
-    case Operation::kLST: return LST(m);
-    case Operation::kSST: return SST(m);
-    case Operation::kTBLW: return TBLW(m);
-    case Operation::kLACK: return LACK(m);
-    case Operation::kNOP: return true;
-    case Operation::kDINT: return DINT(m);
-    case Operation::kEINT: return EINT(m);
-    case Operation::kABS: return ABS(m);
-    case Operation::kZAC: return ZAC(m);
-    case Operation::kROVM: return ROVM(m);
-    case Operation::kSOVM: return SOVM(m);
-    case Operation::kCALA: return CALA(m);
-    case Operation::kRET: return RET(m);
-    case Operation::kPAC: return PAC(m);
-    case Operation::kAPAC: return APAC(m);
-    case Operation::kSPAC: return SPAC(m);
-    case Operation::kPUSH: return PUSH(m);
-    case Operation::kPOP: return POP(m);
-    case Operation::kMPYK: return MPYK(m);
-    case Operation::kBANZ: return BANZ(m);
-    case Operation::kBV: return BV(m);
-    case Operation::kBIOZ: return BIOZ(m);
-    case Operation::kCALL: return CALL(m);
-    case Operation::kB: return B(m);
-    case Operation::kBLZ: return BLZ(m);
-    case Operation::kBLEZ: return BLEZ(m);
-    case Operation::kBGZ: return BGZ(m);
-    case Operation::kBGEZ: return BGEZ(m);
-    case Operation::kBNZ: return BNZ(m);
-    case Operation::kBZ: return BZ(m);
-    case Operation::kIllegal: break;
-  }
+using Body = bool (*)(Machine& m);
+
+bool IllegalOpcode(Machine& m) {
   m.control.stopCode = kStopIllegalOpcode;
   return false;
 }
+
+bool NoOperation(Machine&) { return true; }
+
+struct BodyRow {
+  Operation operation;
+  Body body;  // false when the instruction stopped before its end
+};
+
+// One row per operation, in the order of Operation, which indexes the table.
+constexpr BodyRow kBodies[] = {
+    {Operation::kIllegal, IllegalOpcode},
+    {Operation::kADD, instructions::ADD},
+    {Operation::kSUB, instructions::SUB},
+    {Operation::kLAC, instructions::LAC},
+    {Operation::kSAR, instructions::SAR},
+    {Operation::kLAR, instructions::LAR},
+    {Operation::kIN, control::IN},
+    {Operation::kOUT, control::OUT},
+    {Operation::kSACL, instructions::SACL},
+    {Operation::kSACH, instructions::SACH},
+    {Operation::kADDH, instructions::ADDH},
+    {Operation::kADDS, instructions::ADDS},
+    {Operation::kSUBH, instructions::SUBH},
+    {Operation::kSUBS, instructions::SUBS},
+    {Operation::kSUBC, instructions::SUBC},
+    {Operation::kZALH, instructions::ZALH},
+    {Operation::kZALS, instructions::ZALS},
+    {Operation::kTBLR, control::TBLR},
+    {Operation::kMAR, instructions::MAR},
+    {Operation::kDMOV, instructions::DMOV},
+    {Operation::kLT, instructions::LT},
+    {Operation::kLTD, instructions::LTD},
+    {Operation::kLTA, instructions::LTA},
+    {Operation::kMPY, instructions::MPY},
+    {Operation::kLDPK, instructions::LDPK},
+    {Operation::kLDP, instructions::LDP},
+    {Operation::kLARK, instructions::LARK},
+    {Operation::kXOR, instructions::XOR},
+    {Operation::kAND, instructions::AND},
+    {Operation::kOR, instructions::OR},
+    {Operation::kLST, instructions::LST},
+    {Operation::kSST, instructions::SST},
+    {Operation::kTBLW, control::TBLW},
+    {Operation::kLACK, instructions::LACK},
+    {Operation::kNOP, NoOperation},
+    {Operation::kDINT, instructions::DINT},
+    {Operation::kEINT, instructions::EINT},
+    {Operation::kABS, instructions::ABS},
+    {Operation::kZAC, instructions::ZAC},
+    {Operation::kROVM, instructions::ROVM},
+    {Operation::kSOVM, instructions::SOVM},
+    {Operation::kCALA, control::CALA},
+    {Operation::kRET, control::RET},
+    {Operation::kPAC, instructions::PAC},
+    {Operation::kAPAC, instructions::APAC},
+    {Operation::kSPAC, instructions::SPAC},
+    {Operation::kPUSH, control::PUSH},
+    {Operation::kPOP, control::POP},
+    {Operation::kMPYK, instructions::MPYK},
+    {Operation::kBANZ, control::BANZ},
+    {Operation::kBV, control::BV},
+    {Operation::kBIOZ, control::BIOZ},
+    {Operation::kCALL, control::CALL},
+    {Operation::kB, control::B},
+    {Operation::kBLZ, control::BLZ},
+    {Operation::kBLEZ, control::BLEZ},
+    {Operation::kBGZ, control::BGZ},
+    {Operation::kBGEZ, control::BGEZ},
+    {Operation::kBNZ, control::BNZ},
+    {Operation::kBZ, control::BZ},
+};
+
+constexpr bool InOperationOrder() {
+  int index = 0;
+  for (const BodyRow& row : kBodies)
+    if (static_cast<int>(row.operation) != index++) return false;
+  return index == instruction_set_detail::kOperations;
+}
+static_assert(InOperationOrder(), "a body for every operation, in the order of Operation");
+
+// The body of the instruction in m.control.opcode; false when it stopped before its end.
+bool Execute(Machine& m, Operation operation) { return kBodies[static_cast<int>(operation)].body(m); }
 
 }  // namespace
 

@@ -31,7 +31,7 @@ bool PlaceSection(Linker& ln, int index, int& counter, GlobalCommons& global) {
   Section& section = ln.sections[index];
   int common = section.commonSymbol;
   bool absolute = false;
-  if (common >= 0 && ln.symbols[common].chained) {
+  if (common >= 0 && ln.symbols[common].followsPredecessor) {
     return false;   // placed after its predecessor, once every segment is placed
   } else if (common >= 0 && ln.symbols[common].commonOriginGiven) {
     section.origin = ln.values[ln.symbols[common].object];

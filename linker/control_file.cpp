@@ -5,47 +5,30 @@
 #include <cstring>
 
 #include "linker/link.h"
+#include "platform/number_text.h"
 
 namespace quarn {
 
 namespace {
 
 constexpr int kEndOfLine = -1;
-enum class Command : std::uint8_t {
-  None, Unknown, End, Auto, Data, Find, Page, Symt, Task, Ascii, Entry, Nomap, Phase, Share, Trace,
-  Adjust, Common, Format, Noauto, Nopage, Nosymt, Search, Include, Library, Program, Replace,
-  Allocate, Procedure, Compressed,
-};
-
-struct Keyword {
-  std::string_view name;
-  Command command;
-};
-
-// In the order of the abbreviation search: the first keyword whose first four letters match wins.
-// ASCII and COMPRESSED are only FORMAT's words; SHARE is known once a TRACE value had bit 1 set.
-constexpr Keyword kKeywords[] = {
-    {"END", Command::End},           {"AUTO", Command::Auto},
-    {"DATA", Command::Data},         {"FIND", Command::Find},
-    {"PAGE", Command::Page},         {"SYMT", Command::Symt},
-    {"TASK", Command::Task},         {"ASCII", Command::Ascii},
-    {"ENTRY", Command::Entry},       {"NOMAP", Command::Nomap},
-    {"PHASE", Command::Phase},       {"SHARE", Command::Share},
-    {"TRACE", Command::Trace},       {"ADJUST", Command::Adjust},
-    {"COMMON", Command::Common},     {"FORMAT", Command::Format},
-    {"NOAUTO", Command::Noauto},     {"NOPAGE", Command::Nopage},
-    {"NOSYMT", Command::Nosymt},     {"SEARCH", Command::Search},
-    {"INCLUDE", Command::Include},   {"LIBRARY", Command::Library},
-    {"PROGRAM", Command::Program},   {"REPLACE", Command::Replace},
-    {"ALLOCATE", Command::Allocate}, {"PROCEDURE", Command::Procedure},
-    {"COMPRESSED", Command::Compressed},
-};
 
 struct CommandLine {
   char text[kRecordColumns];
   int length = 0;    // characters actually read
   int column = 1;
+  bool last = false;  // END: no line is read after this one
 };
+
+// A control-file keyword and the command it runs. FORMAT's words ASCII and COMPRESSED are keywords
+// that run nothing, so that a line starting with one is refused as any unknown command is.
+struct Keyword {
+  std::string_view name;
+  Message (*run)(Linker& ln, CommandLine& cl);
+  bool afterTraceBit1 = false;  // known only once a TRACE value had bit 1 set
+};
+
+const Keyword* MatchKeyword(const Linker& ln, std::string_view word);
 
 struct Word {
   std::string text;
@@ -85,28 +68,10 @@ Word NextWord(CommandLine& cl) {
   return word;
 }
 
-Command MatchKeyword(const Linker& ln, std::string_view word) {
-  if (word.empty()) return Command::None;
-  auto known = [&](const Keyword& keyword) {
-    return keyword.command != Command::Share || ln.shareKnown;
-  };
-  // Keywords are compared as ten blank-padded characters, so a longer word matches none.
-  std::string key = Padded(word, 10);
-  for (const Keyword& keyword : kKeywords)
-    if (known(keyword) && Padded(keyword.name, 10) == key) return keyword.command;
-  if (word.size() == 4)
-    for (const Keyword& keyword : kKeywords)
-      if (known(keyword) && Padded(keyword.name, 10).compare(0, 4, word) == 0)
-        return keyword.command;
-  return Command::Unknown;
-}
-
-Command NextKeyword(const Linker& ln, CommandLine& cl) { return MatchKeyword(ln, NextWord(cl).text); }
-
 int DigitValue(int c, bool hex) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  if (c == kEndOfLine) return -1;
+  if (hex) return HexDigitValue(static_cast<char>(c));
+  return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
 Number NextNumber(CommandLine& cl) {
@@ -186,7 +151,7 @@ void MoveDataAndCommons(Linker& ln, int from, int to, bool keepPlacedCommons) {
   for (int section : source.commonSections) {
     int common = ln.sections[section].commonSymbol;
     bool stays = keepPlacedCommons && (ln.sections[section].allocated ||
-                                       (common >= 0 && ln.symbols[common].fixed));
+                                       (common >= 0 && ln.symbols[common].placedByCommon));
     if (stays) {
       kept.push_back(section);
     } else {
@@ -195,7 +160,7 @@ void MoveDataAndCommons(Linker& ln, int from, int to, bool keepPlacedCommons) {
     }
   }
   for (Symbol& symbol : ln.symbols)
-    if (symbol.common && symbol.commonSection < 0 && symbol.segment == from && !symbol.fixed)
+    if (symbol.common && symbol.commonSection < 0 && symbol.segment == from && !symbol.placedByCommon)
       symbol.segment = to;
   ln.segments[from].commonSections = kept;
   // The old segment may still receive library modules at the end of pass 1.
@@ -261,10 +226,10 @@ Message CommandAdjust(Linker& ln, CommandLine& cl) {
 }
 
 Message CommandFormat(Linker& ln, CommandLine& cl) {
-  Command keyword = NextKeyword(ln, cl);
-  if (keyword == Command::Ascii) {
+  const Keyword* keyword = MatchKeyword(ln, NextWord(cl).text);
+  if (keyword != nullptr && keyword->name == "ASCII") {
     ln.compressed = false;
-  } else if (keyword == Command::Compressed) {
+  } else if (keyword != nullptr && keyword->name == "COMPRESSED") {
     ln.compressed = true;
   } else {
     return Message::UnrecognizedFormat;
@@ -278,6 +243,9 @@ Message CommandEntry(Linker& ln, CommandLine& cl) {
   return status;
 }
 
+// The table stays a block of the C heap rather than a vector: running out of memory as it grows
+// must end the link with the map's "****HEAP FULL ERROR****" line and the map kept, and a vector
+// tells of that only by an exception, which nothing below the program's top catches.
 bool AddReplacement(Linker& ln, std::string_view from, std::string_view to) {
   if (ln.replacementCount == ln.replacementRoom) {
     int room = ln.replacementRoom + 10;
@@ -571,7 +539,7 @@ Message CommandCommon(Linker& ln, CommandLine& cl) {
       ln.symbols[symbol].segment = segment;
     }
     Symbol& common = ln.symbols[symbol];
-    common.fixed = true;
+    common.placedByCommon = true;
     if (k > 0 && (common.commonOriginGiven || common.predecessor >= 0)) return Message::CommonOriginRedefined;
     if (origin.found) {
       if (k == 0) {
@@ -579,7 +547,7 @@ Message CommandCommon(Linker& ln, CommandLine& cl) {
         ln.values[common.object] = origin.value;
         ln.absoluteFlags[common.object] = 1;
       } else {
-        common.chained = true;
+        common.followsPredecessor = true;
         common.predecessor = previous;
         ln.commonChain.push_back(symbol);
       }
@@ -616,45 +584,80 @@ Message CommandAllocate(Linker& ln) {
   return Message::None;
 }
 
-// Runs one command; `end` is set by END.
-Message Dispatch(Linker& ln, CommandLine& cl, bool& end) {
-  Command keyword = NextKeyword(ln, cl);
-  switch (keyword) {
-    case Command::None: return Message::None;
-    case Command::End: end = true; return Message::None;
-    case Command::Auto: ln.autocall = true; return Message::None;
-    case Command::Noauto: ln.autocall = false; return Message::None;
-    case Command::Page: return CommandPage(ln, cl);
-    case Command::Nopage: ln.newPage = false; return Message::None;
-    case Command::Symt: ln.symbolRecords = true; return Message::None;
-    case Command::Nosymt: ln.symbolRecords = false; return Message::None;
-    case Command::Nomap:
-      if (!ln.nodes.empty()) return Message::FirstPhaseDefined;
-      ln.moduleTable = false;
-      return Message::None;
-    case Command::Trace: return CommandTrace(ln, cl);
-    case Command::Share: return Message::None;
-    case Command::Adjust: return CommandAdjust(ln, cl);
-    case Command::Format: return CommandFormat(ln, cl);
-    case Command::Entry: return CommandEntry(ln, cl);
-    case Command::Replace: return CommandReplace(ln, cl);
-    case Command::Library: return CommandLibrary(ln, cl);
-    case Command::Search: return CommandSearch(ln, cl);
-    case Command::Find: return CommandFind(ln, cl);
-    case Command::Include: return CommandInclude(ln, cl);
-    case Command::Procedure: return CommandProcedure(ln, cl);
-    case Command::Task: return CommandTask(ln, cl);
-    case Command::Phase: return CommandPhase(ln, cl);
-    case Command::Program: return CommandSection(ln, cl, true);
-    case Command::Data: return CommandSection(ln, cl, false);
-    case Command::Common: return CommandCommon(ln, cl);
-    case Command::Allocate: return CommandAllocate(ln);
-    case Command::Ascii:
-    case Command::Compressed:
-    case Command::Unknown:
-      break;
-  }
-  return Message::UnrecognizedCommand;
+Message CommandNomap(Linker& ln, CommandLine&) {
+  if (!ln.nodes.empty()) return Message::FirstPhaseDefined;
+  ln.moduleTable = false;
+  return Message::None;
+}
+
+// A setting that a keyword turns on or off and that takes no operand.
+template <bool Linker::*kSetting, bool kValue>
+Message CommandSetting(Linker& ln, CommandLine&) {
+  ln.*kSetting = kValue;
+  return Message::None;
+}
+
+Message CommandEnd(Linker&, CommandLine& cl) {
+  cl.last = true;
+  return Message::None;
+}
+
+Message CommandNothing(Linker&, CommandLine&) { return Message::None; }
+Message CommandProgram(Linker& ln, CommandLine& cl) { return CommandSection(ln, cl, true); }
+Message CommandData(Linker& ln, CommandLine& cl) { return CommandSection(ln, cl, false); }
+Message CommandAllocateLine(Linker& ln, CommandLine&) { return CommandAllocate(ln); }
+
+// In the order of the abbreviation search: the first keyword whose first four letters match wins.
+constexpr Keyword kKeywords[] = {
+    {"END", CommandEnd},
+    {"AUTO", CommandSetting<&Linker::autocall, true>},
+    {"DATA", CommandData},
+    {"FIND", CommandFind},
+    {"PAGE", CommandPage},
+    {"SYMT", CommandSetting<&Linker::symbolRecords, true>},
+    {"TASK", CommandTask},
+    {"ASCII", nullptr},
+    {"ENTRY", CommandEntry},
+    {"NOMAP", CommandNomap},
+    {"PHASE", CommandPhase},
+    {"SHARE", CommandNothing, true},
+    {"TRACE", CommandTrace},
+    {"ADJUST", CommandAdjust},
+    {"COMMON", CommandCommon},
+    {"FORMAT", CommandFormat},
+    {"NOAUTO", CommandSetting<&Linker::autocall, false>},
+    {"NOPAGE", CommandSetting<&Linker::newPage, false>},
+    {"NOSYMT", CommandSetting<&Linker::symbolRecords, false>},
+    {"SEARCH", CommandSearch},
+    {"INCLUDE", CommandInclude},
+    {"LIBRARY", CommandLibrary},
+    {"PROGRAM", CommandProgram},
+    {"REPLACE", CommandReplace},
+    {"ALLOCATE", CommandAllocateLine},
+    {"PROCEDURE", CommandProcedure},
+    {"COMPRESSED", nullptr},
+};
+
+// Nothing when the word is no keyword known at this point.
+const Keyword* MatchKeyword(const Linker& ln, std::string_view word) {
+  auto known = [&](const Keyword& keyword) { return !keyword.afterTraceBit1 || ln.shareKnown; };
+  // Keywords are compared as ten blank-padded characters, so a longer word matches none.
+  std::string key = Padded(word, 10);
+  for (const Keyword& keyword : kKeywords)
+    if (known(keyword) && Padded(keyword.name, 10) == key) return &keyword;
+  if (word.size() == 4)
+    for (const Keyword& keyword : kKeywords)
+      if (known(keyword) && Padded(keyword.name, 10).compare(0, 4, word) == 0) return &keyword;
+  return nullptr;
+}
+
+// Runs the command of one line; a line without a word is no command.
+Message Dispatch(Linker& ln, CommandLine& cl) {
+  const std::string word = NextWord(cl).text;
+  if (word.empty()) return Message::None;
+  const Keyword* keyword = MatchKeyword(ln, word);
+  if (keyword == nullptr || keyword->run == nullptr) return Message::UnrecognizedCommand;
+  return keyword->run(ln, cl);
 }
 
 }  // namespace
@@ -674,7 +677,8 @@ void ReadCommands(Linker& ln) {
       std::memcpy(cl.text, raw.data(), cl.length);
       MapText(ln, std::string_view(cl.text, cl.length));
       MapNewLine(ln);
-      status = Dispatch(ln, cl, end);
+      status = Dispatch(ln, cl);
+      end = cl.last;
     }
     if (ln.aborted) return;
     if (status != Message::None) {

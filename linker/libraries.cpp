@@ -29,7 +29,7 @@ bool LoadMember(Linker& ln, const std::vector<Library>& list, std::string_view w
 // Defined names, commons, secondary references and other segments' references are not wanted.
 bool Searchable(const Symbol& symbol, int segment) {
   return symbol.segment == segment && !symbol.defined && !symbol.common && !symbol.secondary &&
-         symbol.needsSearch && !symbol.tried;
+         symbol.needsSearch && !symbol.searchedFor;
 }
 
 void SubtreeSegments(const Linker& ln, int node, std::vector<int>& order) {
@@ -84,7 +84,7 @@ void SearchLibraries(Linker& ln, const std::vector<Library>& list, int fromNode,
     for (int segment : order) {
       for (std::size_t at = 0; at < known && !ln.aborted; ++at) {
         if (!Searchable(ln.symbols[at], segment)) continue;
-        ln.symbols[at].tried = true;
+        ln.symbols[at].searchedFor = true;
         ln.symbols[at].needsSearch = false;
         ln.readSegment = segment;
         ln.label = label;

@@ -112,8 +112,11 @@ struct Symbol {
   int section = -1;    // the section its value is relative to
   int module = 0;      // defining (or first referencing) module number
   bool defined = false, referenced = false, needsSearch = false, specialData = false;
-  bool secondary = false, common = false, commonOriginGiven = false, chained = false;
-  bool fixed = false, tried = false, absolute = false;
+  bool secondary = false, common = false, commonOriginGiven = false;
+  bool followsPredecessor = false;  // a common placed after `predecessor` by COMMON's origin
+  bool placedByCommon = false;      // named by COMMON: it stays in that command's segment
+  bool searchedFor = false;         // already looked for in the libraries
+  bool absolute = false;
   int predecessor = -1;   // common chained after this one by COMMON
   int commonSection = -1;
   int bucketNext = -1;

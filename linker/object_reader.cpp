@@ -7,6 +7,7 @@
 
 #include "linker/object_reader.h"
 #include "linker/stream_items.h"
+#include "platform/number_text.h"
 
 namespace quarn {
 
@@ -51,17 +52,9 @@ bool NextRecord(Linker& ln, RecordReader& reader) {
 
 namespace {
 
-// Digits are converted without a check: any other character gives some digit, never a failure.
-constexpr std::array<std::uint8_t, 256> kHexDigits = [] {
-  std::array<std::uint8_t, 256> digits{};
-  for (int c = 0; c < 256; ++c) {
-    int value = c <= '9' ? c - '0' : c - 'A' + 10;
-    digits[c] = static_cast<std::uint8_t>(value & 0xF);
-  }
-  return digits;
-}();
-
-int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
+// Digits are converted without a check, as the linker has always read them: any other character
+// gives some digit, never a failure.
+int HexDigit(char c) { return UncheckedHexDigitValue(c); }
 
 std::uint16_t ReadWord(RecordReader& reader, const ModuleState& m) {
   int at = std::min(reader.column, kBufferColumns - 4);

@@ -40,11 +40,25 @@ inline std::string HexText(unsigned value, int digits) {
   return text;
 }
 
-// The value of a hexadecimal digit (upper case only), or -1.
-inline int HexDigitValue(char c) {
+// The value of a hexadecimal digit (upper case only, as the kit's files and dialogues write
+// them), or -1.
+inline constexpr int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The same for text a person types into the workbench, where "ff" is as good as "FF".
+inline constexpr int HexDigitValueAnyCase(char c) {
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return HexDigitValue(c);
+}
+
+// A digit taken on trust, never a failure: any character gives some value from 0 to 15, the value
+// its code would have as an upper-case digit. For readers that must go on over damaged text.
+inline constexpr int UncheckedHexDigitValue(char c) {
+  const int code = static_cast<unsigned char>(c);
+  return (code <= '9' ? code - '0' : code - 'A' + 10) & 0xF;
 }
 
 // `text` after as many blanks as make it `width` long; longer text is kept whole.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "simulator/journal.h"
+#include "platform/number_text.h"
 
 namespace quarn {
 namespace {
@@ -19,10 +19,25 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// The next line of the open command file, cut to `limit` and shown after its question as the
+// console shows a piped line; nullopt at the file's end or when it cannot be read.
+std::optional<std::string> ReadCommandFileLine(Emulator& emu, std::size_t limit) {
+  std::string_view line;
+  if (!NextLine(emu.commandFile, line)) return std::nullopt;
+  std::string text(line.substr(0, limit));
+  WriteLine(emu.console, text);
+  emu.lineOpen = false;
+  return text;
+}
+
+// The command file has ended: it is closed, the console is the command input again, and the
+// command that was reading is abandoned.
+void EndCommandFile(Emulator& emu) {
+  CloseText(emu.commandFile);
+  emu.commandChain.clear();
+  emu.commandAbandoned = true;
+  Show(emu, "");
+  Show(emu, "* * * * EXECUTION OF JOURNAL FILE COMPLETE * * * *");
 }
 
 }  // namespace
@@ -169,14 +184,14 @@ ValueAnswer ClassifyValue(std::string_view line, int width, ValueForm form) {
   if (static_cast<int>(token.size()) > limit) return {kValueInvalid, false, 0};
   uint32_t value = 0;
   for (char c : token) {
-    int digit = HexDigit(c);
+    int digit = HexDigitValue(c);
     if (digit < 0) return {kValueInvalid, false, 0};
     value = value * 16 + static_cast<uint32_t>(digit);
   }
   // A full-width 4-digit word with its top bit set is a negative word; 8 digits are already the
   // 32-bit two's complement.
   int32_t signedValue = static_cast<int32_t>(value);
-  if (width == 4 && token.size() == 4 && HexDigit(token.front()) >= 8)
+  if (width == 4 && token.size() == 4 && HexDigitValue(token.front()) >= 8)
     signedValue = static_cast<int32_t>(value) - 0x10000;
   answer.given = true;
   answer.value = signedValue;

@@ -100,23 +100,6 @@ void ExecuteCommand(Emulator& emu) {
   emu.commandFile = std::move(reader);
 }
 
-std::optional<std::string> ReadCommandFileLine(Emulator& emu, std::size_t limit) {
-  std::string_view line;
-  if (!NextLine(emu.commandFile, line)) return std::nullopt;
-  std::string text(line.substr(0, limit));
-  WriteLine(emu.console, text);
-  emu.lineOpen = false;
-  return text;
-}
-
-void EndCommandFile(Emulator& emu) {
-  CloseText(emu.commandFile);
-  emu.commandChain.clear();
-  emu.commandAbandoned = true;
-  Show(emu, "");
-  Show(emu, "* * * * EXECUTION OF JOURNAL FILE COMPLETE * * * *");
-}
-
 void CloseJournal(Emulator& emu) {
   CommitRecord(emu, emu.journal, "JOURNAL FILE");
   CloseText(emu.commandFile);

@@ -3,8 +3,7 @@
 // instead of the console, so that a journal replays the session that wrote it.
 #pragma once
 
-#include <optional>
-#include <string>
+#include <string_view>
 
 #include "simulator/emulator.h"
 
@@ -12,14 +11,6 @@ namespace quarn {
 
 void JournalCommand(Emulator& emu);  // JF
 void ExecuteCommand(Emulator& emu);  // EX
-
-// The next line of the open command file, cut to `limit` and shown after its question as the
-// console shows a piped line; nullopt at the file's end or when it cannot be read.
-std::optional<std::string> ReadCommandFileLine(Emulator& emu, std::size_t limit);
-
-// The command file has ended: it is closed, the console is the command input again, and the
-// command that was reading is abandoned.
-void EndCommandFile(Emulator& emu);
 
 // Closes the journal and the command file at the end of the session; the journal takes its name.
 void CloseJournal(Emulator& emu);

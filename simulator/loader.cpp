@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/number_text.h"
 #include "platform/textfile.h"
 #include "simulator/dialogue.h"
 
@@ -39,9 +40,9 @@ std::optional<int32_t> ConvertHex(std::string_view text) {
   int32_t value = 0;
   for (char c : text) {
     if (c == ' ') continue;
-    if (c >= '0' && c <= '9') value = value * 16 + (c - '0');
-    else if (c >= 'A' && c <= 'F') value = value * 16 + (c - 'A' + 10);
-    else return std::nullopt;
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + digit;
   }
   return value;
 }

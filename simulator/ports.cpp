@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/number_text.h"
 #include "simulator/dialogue.h"
 
 namespace quarn {
@@ -37,7 +38,7 @@ std::optional<int32_t> PortWord(std::string_view line) {
   int32_t value = 0;
   for (char c : line.substr(0, 4)) {
     if (c == ' ') continue;
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + digit;
   }

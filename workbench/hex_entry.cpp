@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kExponentLimit = 4999;
 
-int HexDigitValue(char character) {
-  if (character >= '0' && character <= '9') return character - '0';
-  if (character >= 'A' && character <= 'F') return character - 'A' + 10;
-  if (character >= 'a' && character <= 'f') return character - 'a' + 10;
-  return -1;
-}
-
 bool IsDigit(char character) { return character >= '0' && character <= '9'; }
 
 size_t SkipBlanks(std::string_view text) {
@@ -34,7 +27,7 @@ std::optional<uint64_t> Digits(std::string_view digits, int base, uint64_t limit
   if (digits.empty()) return std::nullopt;
   uint64_t value = 0;
   for (char character : digits) {
-    const int digit = base == 16 ? HexDigitValue(character) : (IsDigit(character) ? character - '0' : -1);
+    const int digit = base == 16 ? HexDigitValueAnyCase(character) : (IsDigit(character) ? character - '0' : -1);
     if (digit < 0) return std::nullopt;
     value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     if (value > limit) return std::nullopt;

@@ -2,17 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/number_text.h"
+
 namespace quarn {
 namespace {
 
 bool IsDataTag(char c) { return c == 'B' || c == 'C' || c == '#' || c == '%'; }
-
-// "0"-"9" and "A"-"F" only: the assembler writes its digits in upper case.
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Takes one byte of the object file; false once the collection is complete.
 bool CollectObjectByte(std::string& significant, char c) {
@@ -61,7 +56,7 @@ std::vector<std::uint16_t> ScanDataWords(std::string_view significant) {
         if (p + 4 >= count) return words;
         unsigned word = 0;
         for (int i = 0; i < 4; ++i) {
-          int digit = HexDigit(at(++p));
+          int digit = HexDigitValue(at(++p));  // upper case only, as the assembler writes
           if (digit < 0) digit = previousDigit;
           previousDigit = digit;
           word = word * 16 + static_cast<unsigned>(digit);

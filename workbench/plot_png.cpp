@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pc/png_image.h"
+#include "platform/number_text.h"
 #include "workbench/plot.h"
 
 namespace quarn {
@@ -19,12 +20,9 @@ bool ParseAddress(std::string_view text, uint16_t& address) {
   if (text.empty() || text.size() > 4) return false;
   unsigned value = 0;
   for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
-    value = value * 16 + digit;
+    const int digit = HexDigitValueAnyCase(c);
+    if (digit < 0) return false;
+    value = value * 16 + static_cast<unsigned>(digit);
   }
   if (value >= kPlotMemoryWords) return false;
   address = static_cast<uint16_t>(value);

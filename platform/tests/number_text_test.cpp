@@ -32,6 +32,16 @@ TEST(NumberText, FixedWidthFields) {
   EXPECT_EQ(HexDigitValue('F'), 15);
   EXPECT_EQ(HexDigitValue('f'), -1);
   EXPECT_EQ(HexDigitValue('G'), -1);
+  EXPECT_EQ(HexDigitValueAnyCase('f'), 15);
+  EXPECT_EQ(HexDigitValueAnyCase('a'), 10);
+  EXPECT_EQ(HexDigitValueAnyCase('g'), -1);
+  EXPECT_EQ(HexDigitValueAnyCase('/'), -1);
+  // Taken on trust: a digit's own value, else the value its code would have as an upper-case digit.
+  EXPECT_EQ(UncheckedHexDigitValue('C'), 12);
+  EXPECT_EQ(UncheckedHexDigitValue('9'), 9);
+  EXPECT_EQ(UncheckedHexDigitValue('G'), 0);    // 'G' - 'A' + 10 = 16
+  EXPECT_EQ(UncheckedHexDigitValue(' '), 0);    // 32 - 48 = -16
+  EXPECT_EQ(UncheckedHexDigitValue('\xC8'), 1); // 200 - 65 + 10 = 145, as an unsigned code
 }
 
 TEST(ExponentTextTest, FourAndTwoSignificantDigits) {
