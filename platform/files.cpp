@@ -342,11 +342,12 @@ std::string HiddenName(const std::string& directory, const std::string& base) {
 
 namespace {
 
-// A write that failed earlier in the run left only the stream's error flag: errno has been set by
-// whatever ran since. The hidden file, about to be dropped, is written on to learn why (a few
+// A write that failed earlier in the run, unless it went through WriteOutput, left only the stream's
+// error flag: errno has been set by whatever ran since. The hidden file, about to be dropped, is written on to learn why (a few
 // blocks, as the first may still fit in the last one the file has); a target written in place is
 // not touched again.
 IoError EarlierWriteError(const OutputFile& file) {
+  if (file.failure != 0) return {file.name, std::strerror(file.failure)};
   int fd = fileno(file.stream);
   if (!file.scratch.empty() && lseek(fd, 0, SEEK_END) >= 0) {
     const char probe[4096] = {};
@@ -414,31 +415,60 @@ bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
   return true;
 }
 
-bool CommitOutput(OutputFile& file, IoError& error) {
-  bool written = std::fflush(file.stream) == 0;
-  if (!written) {
+namespace {
+
+bool Flushed(OutputFile& file, IoError& error) {
+  if (std::fflush(file.stream) != 0) {
     error = SystemError(file.name);
-  } else if (std::ferror(file.stream)) {
-    written = false;
-    error = EarlierWriteError(file);
+    return false;
   }
+  if (std::ferror(file.stream)) {
+    error = EarlierWriteError(file);
+    return false;
+  }
+  return true;
+}
+
+bool PutInPlace(OutputFile& file, IoError& error) {
+  if (rename(file.scratch.c_str(), file.target.c_str()) != 0) {
+    error = SystemError(file.name);
+    return false;
+  }
+  ForgetOnSignal(file.signalSlot);
+  file.signalSlot = -1;
+  return true;
+}
+
+}  // namespace
+
+void WriteOutput(OutputFile& file, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size() && file.failure == 0)
+    file.failure = errno;
+}
+
+void FlushOutput(OutputFile& file) {
+  if (std::fflush(file.stream) != 0 && file.failure == 0) file.failure = errno;
+}
+
+bool CommitOutput(OutputFile& file, IoError& error) {
+  bool written = Flushed(file, error);
   if (std::fclose(file.stream) != 0 && written) {
     written = false;
     error = SystemError(file.name);
   }
   file.stream = nullptr;
   if (file.scratch.empty()) return written;
-  if (written && rename(file.scratch.c_str(), file.target.c_str()) != 0) {
-    written = false;
-    error = SystemError(file.name);
-  }
-  if (written) {
-    ForgetOnSignal(file.signalSlot);
-    file.signalSlot = -1;
-  } else {
-    DropScratch(file);
-  }
+  written = written && PutInPlace(file, error);
+  if (!written) DropScratch(file);
   return written;
+}
+
+bool CommitAndGoOn(OutputFile& file, IoError& error) {
+  if (!Flushed(file, error)) return false;
+  if (file.scratch.empty()) return true;
+  if (!PutInPlace(file, error)) return false;
+  file.scratch.clear();
+  return true;
 }
 
 void AbandonOutput(OutputFile& file) {

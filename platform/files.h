@@ -61,11 +61,22 @@ struct OutputFile {
   // A record of a session (a journal): a signal that ends the run commits what was flushed so far
   // instead of removing it.
   bool keepOnSignal = false;
+  int failure = 0;       // errno of the first write through WriteOutput that failed
 };
 
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error);
 bool CommitOutput(OutputFile& file, IoError& error);
 void AbandonOutput(OutputFile& file);
+
+// Writes and flushes that keep the reason of the first failure, for Commit to report: the
+// stream's error flag alone does not say why, and errno has moved on by then.
+void WriteOutput(OutputFile& file, std::string_view text);
+void FlushOutput(OutputFile& file);
+
+// Puts what was written so far in the target's place, and goes on writing the same file there,
+// in place: for a file a session keeps writing after it has had to show what it holds. False,
+// with the old file as it was, when what was written cannot be had whole.
+bool CommitAndGoOn(OutputFile& file, IoError& error);
 
 // Writes a whole file through an OutputFile.
 enum class ReaderWait { Wait, FailAtOnce };

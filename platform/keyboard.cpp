@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -15,9 +16,21 @@ namespace {
 // caller's record, so the mode to restore is kept here as well, for the one watch that is on.
 volatile std::sig_atomic_t restoreDescriptor = -1;
 termios restoreMode{};
+termios watchingMode{};
 
 void RestoreOnExit() {
   if (restoreDescriptor >= 0) tcsetattr(restoreDescriptor, TCSANOW, &restoreMode);
+}
+
+// A run stopped from outside (SIGTSTP) and continued with fg finds the terminal in whatever mode
+// the shell left it, which echoes keys and holds them until Enter: the watching mode is set again,
+// once the run has the terminal in the foreground (continued in the background it must not take
+// the terminal from the shell).
+void WatchAgainOnContinue(int) {
+  int saved = errno;
+  int descriptor = restoreDescriptor;
+  if (descriptor >= 0 && tcgetpgrp(descriptor) == getpgrp()) tcsetattr(descriptor, TCSANOW, &watchingMode);
+  errno = saved;
 }
 
 void InstallRestorers() {
@@ -26,6 +39,11 @@ void InstallRestorers() {
   installed = true;
   std::atexit(RestoreOnExit);
   RestoreOnSignal(RestoreOnExit);
+  struct sigaction action {};
+  action.sa_handler = WatchAgainOnContinue;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 }  // namespace
@@ -41,6 +59,7 @@ void BeginKeyWatch(KeyWatch& watch, std::FILE* in) {
   watching.c_cc[VTIME] = 0;
   InstallRestorers();
   restoreMode = watch.saved;
+  watchingMode = watching;
   restoreDescriptor = descriptor;
   if (tcsetattr(descriptor, TCSANOW, &watching) != 0) {
     restoreDescriptor = -1;

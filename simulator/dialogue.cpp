@@ -83,6 +83,18 @@ std::optional<std::string> ReadAnswer(Emulator& emu, std::size_t limit, bool jou
   return line;
 }
 
+std::optional<std::string> ReadFileName(Emulator& emu, bool journalled) {
+  // Read past the limit, so that a name too long is seen as one and not taken in part.
+  constexpr std::size_t kReadForName = 4 * kConsoleLineLength;
+  std::optional<std::string> answer = ReadAnswer(emu, kReadForName, journalled);
+  if (!answer) return std::nullopt;
+  std::string name(TrimmedName(*answer));
+  if (name.size() <= kConsoleLineLength) return name;
+  Show(emu, "");
+  Show(emu, {"* * * FILE NAME TOO LONG (AT MOST ", std::to_string(kConsoleLineLength), " CHARACTERS) * * *"});
+  return std::nullopt;
+}
+
 bool Abandoned(const Emulator& emu) { return emu.inputEnded || emu.commandAbandoned; }
 
 void CopyToJournal(Emulator& emu, std::string_view line) {

@@ -27,6 +27,10 @@ void FinishLine(Emulator& emu);
 std::optional<std::string> ReadAnswer(Emulator& emu, std::size_t limit = kConsoleLineLength,
                                       bool journalled = true);
 
+// A file name typed at a question, without the blanks around it. A name longer than a line of the
+// console is refused on the screen (nullopt), never cut: cut, two long names could be one file.
+std::optional<std::string> ReadFileName(Emulator& emu, bool journalled = true);
+
 // The last read met the end of the command input: the command under way goes back to the prompt.
 bool Abandoned(const Emulator& emu);
 

@@ -31,12 +31,15 @@ struct InputPort {
   TextReader reader;
 };
 
-// An output port's file is written from its first OUT on, through a buffer that every stop empties.
+// An output port's file is written from its first OUT on, through a buffer that every stop empties,
+// beside its name: it takes the old file's place when the port is closed (Q, the end of the
+// session) or must show what it holds (RSI, a new name given by SO), so a failed write or a signal
+// never costs the old file.
 struct OutputPort {
   std::string name;
   bool assigned = false;
-  std::FILE* stream = nullptr;  // open: the values so far are in it
-  bool failed = false;          // it could not be opened: later OUTs are dropped as write errors are
+  OutputFile file;              // open (file.stream set): the values so far are in it
+  bool failed = false;          // it could not be made or written: later OUTs are dropped
 };
 
 // A file of the chain of command files run since the console was last the command input.

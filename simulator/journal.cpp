@@ -42,7 +42,11 @@ bool CreateJournal(Emulator& emu, std::string_view name) {
 void CommitRecord(Emulator& emu, OutputFile& file, std::string_view what) {
   if (file.stream == nullptr) return;
   IoError error;
-  if (!CommitOutput(file, error)) Show(emu, {"* * * ", what, " NOT WRITTEN: ", IoErrorText(error), " * * *"});
+  if (!CommitOutput(file, error)) ReportNotWritten(emu, what, error);
+}
+
+void ReportNotWritten(Emulator& emu, std::string_view what, const IoError& error) {
+  Show(emu, {"* * * ", what, " NOT WRITTEN: ", IoErrorText(error), " * * *"});
 }
 
 void JournalCommand(Emulator& emu) {
@@ -50,26 +54,26 @@ void JournalCommand(Emulator& emu) {
   if (emu.journal.stream == nullptr) {
     Show(emu, "A JOURNAL FILE HAS NOT BEEN CREATED");
     Show(emu, "ENTER FILE NAME");
-    std::optional<std::string> name = ReadAnswer(emu, kConsoleLineLength, false);
+    std::optional<std::string> name = ReadFileName(emu, false);
     if (!name) return;
-    CreateJournal(emu, TrimmedName(*name));
+    CreateJournal(emu, *name);
     return;
   }
   std::string shown = emu.journal.name;
   shown.resize(std::max(shown.size(), kNameColumns), ' ');
   Show(emu, {"JOURNAL FILE = ", shown});
   Show(emu, "ENTER NEW FILE NAME");
-  std::optional<std::string> name = ReadAnswer(emu, kConsoleLineLength, false);
-  if (!name || TrimmedName(*name).empty()) return;
-  CreateJournal(emu, TrimmedName(*name));
+  std::optional<std::string> name = ReadFileName(emu, false);
+  if (!name || name->empty()) return;
+  CreateJournal(emu, *name);
 }
 
 void ExecuteCommand(Emulator& emu) {
   Show(emu, "");
   Show(emu, "ENTER FILE NAME");
-  std::optional<std::string> answer = ReadAnswer(emu, kConsoleLineLength, false);
+  std::optional<std::string> answer = ReadFileName(emu, false);
   if (!answer) return;
-  std::string_view name = TrimmedName(*answer);
+  std::string_view name = *answer;
   // Only a file can be read to its end: a device or a pipe could feed commands for ever.
   std::optional<FileIdentity> identity = IdentityOf(name);
   bool readable = !name.empty() && (IsNullDevice(name) || FileExists(name)) && identity;

@@ -17,5 +17,7 @@ void CloseJournal(Emulator& emu);
 
 // Gives a file written beside its name its place, and says so in one line when that fails.
 void CommitRecord(Emulator& emu, OutputFile& file, std::string_view what);
+// That line: "* * * WHAT NOT WRITTEN: NAME: REASON * * *".
+void ReportNotWritten(Emulator& emu, std::string_view what, const IoError& error);
 
 }  // namespace quarn

@@ -118,12 +118,9 @@ void LoadText(Emulator& emu, std::string_view text) {
 void LoadCommand(Emulator& emu) {
   Show(emu, "");
   Show(emu, "ENTER A NEW OBJECT FILE");
-  std::optional<std::string> answer = ReadAnswer(emu);
+  std::optional<std::string> answer = ReadFileName(emu);
   if (!answer) return;
   std::string_view name = *answer;
-  std::size_t first = name.find_first_not_of(' ');
-  name = first == std::string_view::npos ? std::string_view()
-                                         : name.substr(first, name.find_last_not_of(' ') - first + 1);
 
   TextReader reader;
   IoError error;

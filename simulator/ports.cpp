@@ -9,6 +9,7 @@
 
 #include "platform/number_text.h"
 #include "simulator/dialogue.h"
+#include "simulator/journal.h"
 
 namespace quarn {
 namespace {
@@ -45,9 +46,20 @@ std::optional<int32_t> PortWord(std::string_view line) {
   return value > 0x7FFF ? value - 0x10000 : value;
 }
 
+// The values so far take the old file's place; the values that follow go on into the same file.
+void CommitOpenOutput(Emulator& emu, OutputPort& output) {
+  IoError error;
+  if (output.file.stream == nullptr || CommitAndGoOn(output.file, error)) return;
+  ReportNotWritten(emu, "PORT FILE", error);
+  AbandonOutput(output.file);
+  output.failed = true;
+}
+
 // Only a file can be an input port's: a device or a pipe could give lines without end.
-// A name that names no file leaves the channel as it was.
-bool OpenInputPort(InputPort& port) {
+// A name that names no file leaves the channel as it was. The file may be one an output port
+// writes: it must hold what was written so far.
+bool OpenInputPort(Emulator& emu, InputPort& port) {
+  for (OutputPort& output : emu.outputPorts) CommitOpenOutput(emu, output);
   std::string_view name = port.name;
   if (name.empty() || !(IsNullDevice(name) || FileExists(name))) return false;
   IoError error;
@@ -75,11 +87,11 @@ void SelectInputCommand(Emulator& emu) {
   std::optional<int> port = ReadPortNumber(emu, "ENTER THE INPUT PORT (0,...,7)", true);
   if (!port) return;
   Show(emu, "ENTER FILE NAME FOR INPUT");
-  std::optional<std::string> name = ReadAnswer(emu);
+  std::optional<std::string> name = ReadFileName(emu);
   if (!name) return;
   // An open file goes on being read until RSI opens the new name.
   InputPort& input = emu.inputPorts[static_cast<std::size_t>(*port)];
-  input.name = std::string(TrimmedName(*name));
+  input.name = *name;
   input.assigned = true;
 }
 
@@ -87,9 +99,9 @@ void SelectOutputCommand(Emulator& emu) {
   std::optional<int> port = ReadPortNumber(emu, "ENTER THE OUTPUT PORT (0,...,7)", true);
   if (!port) return;
   Show(emu, "ENTER FILE NAME FOR OUTPUT");
-  std::optional<std::string> answer = ReadAnswer(emu);
+  std::optional<std::string> answer = ReadFileName(emu);
   if (!answer) return;
-  std::string name(TrimmedName(*answer));
+  std::string name = *answer;
   // The file is made now, so a name that cannot be written is refused here and not at every OUT;
   // what it holds is replaced by the first OUT. The system reads a name only up to a NUL, so such
   // a name would make and later replace another file.
@@ -101,8 +113,10 @@ void SelectOutputCommand(Emulator& emu) {
     return;
   }
   std::fclose(made);
-  // An open file keeps receiving the values; the new name is only listed.
+  // An open file keeps receiving the values; the new name is only listed, and the old name shows
+  // what the port wrote to it so far.
   OutputPort& output = emu.outputPorts[static_cast<std::size_t>(*port)];
+  CommitOpenOutput(emu, output);
   output.name = name;
   output.assigned = true;
   output.failed = false;
@@ -112,7 +126,7 @@ void ResetInputCommand(Emulator& emu) {
   std::optional<int> port = ReadPortNumber(emu, "ENTER THE INPUT PORT (0,...,7)", false);
   if (!port) return;
   InputPort& input = emu.inputPorts[static_cast<std::size_t>(*port)];
-  if (!OpenInputPort(input)) {
+  if (!OpenInputPort(emu, input)) {
     Show(emu, "");
     Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");
     return;
@@ -131,7 +145,7 @@ bool ReadInputPort(Emulator& emu, int port) {
   InputPort& input = emu.inputPorts[static_cast<std::size_t>(port)];
   emu.machine.regs.portValue = 0;
   std::string number = std::to_string(port);
-  if (!input.open && !OpenInputPort(input)) {
+  if (!input.open && !OpenInputPort(emu, input)) {
     Show(emu, "");
     Show(emu, {" * * *   ERROR OPENING \"IN PORT\" FILE #", DecimalField(port, 2), " * * *"});
     return false;
@@ -158,20 +172,24 @@ bool ReadInputPort(Emulator& emu, int port) {
 
 void WriteOutputPort(Emulator& emu, int port) {
   OutputPort& output = emu.outputPorts[static_cast<std::size_t>(port)];
-  if (output.stream == nullptr && !output.failed) {
-    output.stream = std::fopen(CreationPath(output.name).c_str(), "wb");
-    if (output.stream != nullptr) std::setvbuf(output.stream, nullptr, _IOFBF, kOutputBuffer);
-    output.failed = output.stream == nullptr;
+  if (output.file.stream == nullptr && !output.failed) {
+    IoError error;
+    output.failed = !CreateOutput(output.file, output.name, error);
+    if (output.failed) {
+      ReportNotWritten(emu, "PORT FILE", error);
+      return;
+    }
+    std::setvbuf(output.file.stream, nullptr, _IOFBF, kOutputBuffer);
   }
-  if (output.stream == nullptr) return;
+  if (output.file.stream == nullptr) return;
   char line[8];
   std::snprintf(line, sizeof line, "%04X\n", static_cast<unsigned>(emu.machine.regs.portValue) & 0xFFFFu);
-  std::fputs(line, output.stream);
+  WriteOutput(output.file, std::string_view(line, 5));
 }
 
 void FlushOutputPorts(Emulator& emu) {
   for (OutputPort& output : emu.outputPorts)
-    if (output.stream != nullptr) std::fflush(output.stream);
+    if (output.file.stream != nullptr) FlushOutput(output.file);
 }
 
 void ClosePorts(Emulator& emu) {
@@ -179,10 +197,7 @@ void ClosePorts(Emulator& emu) {
     CloseText(input.reader);
     input.open = false;
   }
-  for (OutputPort& output : emu.outputPorts) {
-    if (output.stream != nullptr) std::fclose(output.stream);
-    output.stream = nullptr;
-  }
+  for (OutputPort& output : emu.outputPorts) CommitRecord(emu, output.file, "PORT FILE");
 }
 
 }  // namespace quarn

@@ -15,13 +15,14 @@ void ListPortFilesCommand(Emulator& emu); // LF
 // the reason shown, when the file cannot give one.
 bool ReadInputPort(Emulator& emu, int port);
 
-// The port value as a line of the assigned output port's file. Write errors are not reported.
+// The port value as a line of the assigned output port's file. A file that cannot be made is
+// reported at once; a write that fails, when the file is closed.
 void WriteOutputPort(Emulator& emu, int port);
 
-// Empties the output buffers into their files: at every stop, so that the files show every value.
+// Empties the output buffers into their hidden files: at every stop, so that a failure is met at once.
 void FlushOutputPorts(Emulator& emu);
 
-// Closes every port file at the end of the session.
+// Closes every port file at the end of the session; the output files take their names.
 void ClosePorts(Emulator& emu);
 
 }  // namespace quarn

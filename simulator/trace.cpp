@@ -75,15 +75,15 @@ void SaveTraceCommand(Emulator& emu) {
   Show(emu, "");
   if (emu.traceFile.stream == nullptr) {
     Show(emu, "ENTER TRACE BUFFER FILE NAME - NONE EXISTS");
-    std::optional<std::string> name = ReadAnswer(emu, kConsoleLineLength, false);
-    if (!name || !OpenTraceFile(emu, TrimmedName(*name))) return;
+    std::optional<std::string> name = ReadFileName(emu, false);
+    if (!name || !OpenTraceFile(emu, *name)) return;
   } else {
     Show(emu, "TRACE BUFFER FILE ALREADY EXISTS");
     Show(emu, "ENTER NEW NAME");
-    std::optional<std::string> name = ReadAnswer(emu, kConsoleLineLength, false);
+    std::optional<std::string> name = ReadFileName(emu, false);
     if (!name) return;
     // A blank name goes on writing after the listings already in the file.
-    if (!TrimmedName(*name).empty() && !OpenTraceFile(emu, TrimmedName(*name))) return;
+    if (!name->empty() && !OpenTraceFile(emu, *name)) return;
   }
   emu.traceRestart = true;
   // The file keeps the blank that leads every line written for the console's carriage control.

@@ -31,6 +31,26 @@ TEST_F(Journal, ReceivesEveryCommandAndAnswerButNotFileNamesOfItsOwn) {
                     "out.txt"}));
 }
 
+// Names were cut to 80 characters, so two long names that differ past it wrote the same file. A
+// name longer than the question allows is refused, at every question for a file.
+TEST_F(Journal, ANameLongerThanTheQuestionAllowsIsRefused) {
+  const std::string longName = std::string(84, 'n') + "_journal";  // 92 characters
+  const std::string refused = Screen({"", "* * * FILE NAME TOO LONG (AT MOST 80 CHARACTERS) * * *"});
+  for (const char* command : {"JF", "STR", "EX", "L"}) {
+    std::string shown = PlayCommands(std::string(command) + "\n" + longName + "\n").transcript;
+    EXPECT_TRUE(shown.ends_with(longName + "\n" + refused)) << shown;
+  }
+  for (const char* command : {"SI", "SO"}) {
+    std::string shown = PlayCommands(std::string(command) + "\n1\n" + longName + "\n").transcript;
+    EXPECT_TRUE(shown.ends_with(longName + "\n" + refused)) << shown;
+  }
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 0"), 0);
+  // Blanks around a name of 80 characters do not count.
+  const std::string longest(80, 'j');
+  PlayCommands("JF\n  " + longest + "  \n");
+  EXPECT_TRUE(folder_.Exists(longest));
+}
+
 TEST_F(Journal, ReplayedByExReproducesTheSession) {
   std::string session = "RAM\n10\n1234\n\n5\nQ\nACC\nFFFFFFFB\nBDR\n20\n20\nBER\n1\n0\nSS\n\n-\nR\nT\n8000\n";
   testing::Played recorded = PlayCommands("JF\nrun.jnl\n" + session, kProgram);

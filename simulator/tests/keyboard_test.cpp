@@ -1,8 +1,11 @@
 // The run's key watch on a pseudo-terminal, and its absence on a pipe.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "platform/keyboard.h"
@@ -36,6 +39,39 @@ TEST(KeyWatch, OnATerminalOneKeyIsSeenAndAllWaitingKeysAreDropped) {
   tcgetattr(slave, &restored);
   EXPECT_NE(restored.c_lflag & ICANON, 0u);
   EXPECT_NE(restored.c_lflag & ECHO, 0u);
+  std::fclose(terminal);
+  close(master);
+}
+
+// Stopped from outside and continued with fg, the run found the terminal as the shell left it:
+// keys echoed and held until Enter. The continue puts the watching mode back.
+TEST(KeyWatch, AContinuedRunWatchesAgain) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::FILE* terminal = fdopen(slave, "r");
+  ASSERT_NE(terminal, nullptr);
+  // The pty is this process's controlling terminal, with this process in its foreground, only in a
+  // session of its own: a child makes one.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(3);
+    KeyWatch watch;
+    BeginKeyWatch(watch, terminal);
+    if (!watch.active) _exit(4);
+    termios shells = watch.saved;  // what a shell puts back while the run is stopped
+    tcsetattr(slave, TCSANOW, &shells);
+    raise(SIGCONT);
+    termios now{};
+    tcgetattr(slave, &now);
+    _exit((now.c_lflag & (ICANON | ECHO)) == 0 ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   std::fclose(terminal);
   close(master);
 }

@@ -1,6 +1,11 @@
 // Port files and timed interrupts: input files feeding an IN loop round and round, their errors,
 // RSI, output files receiving OUTs, LF, and the requests of TIC counted by the program itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include "simulator/tests/session.h"
 
@@ -62,6 +67,50 @@ TEST_F(PortFiles, AnOutputFileIsReplacedByTheFirstOutAndSeesEveryWordAtTheStop) 
   PlayCommands("SO\n2\nmade.txt\nSO\n3\nout.txt\n");
   EXPECT_TRUE(folder_.Exists("made.txt"));
   EXPECT_EQ(folder_.Read("out.txt"), "002A\n");
+}
+
+// 0 OUT >10,PA1, 1 B 0: an OUT at every other instruction.
+const auto kOutLoop = Program(0, {0x4910, 0xF900, 0x0000});
+
+// A port file that could not be written stopped mid-line and nothing was said. Now the failure is
+// reported as the journal's is, when the port is closed.
+TEST_F(PortFiles, AnOutputThatCannotBeWrittenIsReportedWhenThePortIsClosed) {
+  if (mknod("full", S_IFCHR | 0600, makedev(1, 7)) != 0) GTEST_SKIP() << "a device node needs root";
+  std::string shown = PlayCommands("SO\n1\nfull\nNB\n100\nR\n", kOutLoop).transcript;
+  EXPECT_TRUE(shown.ends_with(Prompt("Q") + Screen({"* * * PORT FILE NOT WRITTEN: full: No space left on device * * *"})))
+      << shown;
+}
+
+// A signal in the middle of a run took the old file's contents from the first OUT on. Now the
+// values go beside the file, and a signal leaves the old one as it was.
+TEST_F(PortFiles, ASignalDuringARunLeavesTheOldFile) {
+  Make("out.txt", "old\n");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int polls = 0;
+    KeyHook signalling{[](void* count) {
+                         if (++*static_cast<int*>(count) == 3) raise(SIGTERM);
+                         return false;
+                       },
+                       &polls};
+    PlayCommands("SO\n1\nout.txt\nR\n", kOutLoop, signalling);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(folder_.Read("out.txt"), "old\n");
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 1"), 0);
+}
+
+// A new name given to an open port shows what the port wrote under the old name, and the values
+// that follow go on into the same file, as before.
+TEST_F(PortFiles, ANewNameForAnOpenPortLeavesTheValuesUnderTheOldOne) {
+  PlayCommands("SO\n1\nfirst.txt\nNB\n2\nR\nSO\n1\nsecond.txt\nNB\n2\nR\n", kOutLoop);
+  // One OUT of data word >10 (0 at power-up) in each run of two instructions.
+  EXPECT_EQ(folder_.Read("first.txt"), Screen({"0000", "0000"}));
+  EXPECT_EQ(folder_.Read("second.txt"), "");
 }
 
 TEST_F(PortFiles, InputThatGivesNoWordCompletesTheInWithZeroAndPauses) {
