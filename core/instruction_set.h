@@ -148,4 +148,22 @@ constexpr std::string_view DisplayName(Operation operation) {
   return instruction_set_detail::kDisplayNames[static_cast<int>(operation)];
 }
 
+// The instruction cycles an operation takes, as the engine counts them: one, and one more for the
+// port transfers, the two-word branches and the stack instructions, two more for the table
+// transfers. Shown to the programmer; the engine adds its cycles where it does the work.
+constexpr int Cycles(Operation operation) {
+  switch (operation) {
+    case Operation::kIN: case Operation::kOUT:
+    case Operation::kBANZ: case Operation::kBV: case Operation::kBIOZ: case Operation::kCALL:
+    case Operation::kB: case Operation::kBLZ: case Operation::kBLEZ: case Operation::kBGZ:
+    case Operation::kBGEZ: case Operation::kBNZ: case Operation::kBZ:
+    case Operation::kCALA: case Operation::kRET: case Operation::kPUSH: case Operation::kPOP:
+      return 2;
+    case Operation::kTBLR: case Operation::kTBLW:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
 }  // namespace quarn

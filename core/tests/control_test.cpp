@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/instruction_set.h"
 #include "core/tests/core_fixture.h"
 
 namespace quarn {
@@ -333,6 +334,25 @@ TEST(CorePorts, ABreakpointMetByOutSurvivesTheHandOver) {
   EXPECT_EQ(quarn::Run(m), kStopOutputPending);
   EXPECT_EQ(quarn::Run(m), kStopDataBreakpoint + 1);
   EXPECT_EQ(m.regs.pc, 1);
+}
+
+// The cycles the table tells the programmer are the cycles the engine counts, for every form.
+TEST(CoreCycles, EveryFormTakesTheCyclesTheTableGives) {
+  for (const InstructionForm& form : kInstructionSet) {
+    if (!Decodes(form)) continue;
+    SCOPED_TRACE(form.mnemonic);
+    // Away from address 0, so that no branch goes to itself; the accumulator names a table
+    // address for CALA and the table transfers.
+    Machine m = MachineWith({form.opcode, 0x0040}, 0x10);
+    m.regs.acc = 0x20;
+    int32_t stop = Step(m);
+    // A port transfer hands over to the caller, and the next run finishes it.
+    if (stop == kStopInputPending || stop == kStopOutputPending) stop = Step(m);
+    EXPECT_EQ(stop, kStopStepsExpired);
+    // A multiply is never parted from the instruction after it (here ADD, one cycle).
+    bool multiply = form.operation == Operation::kMPY || form.operation == Operation::kMPYK;
+    EXPECT_EQ(m.control.clk, Cycles(form.operation) + (multiply ? 1 : 0));
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ if ! diff -u "$expected" "$root/installed.txt"; then
   echo "the installed files differ from $expected (lines with + are installed but not expected)"
   exit 1
 fi
-for program in quarnmac quarnbnd quarnemu quarndsk quarndis txt2fix fix2txt; do
+for program in quarnmac quarnbnd quarnemu quarndsk quarndis txt2fix fix2txt quarnls; do
   "$root/opt/quarn/bin/$program" --version | grep -q "^$program 1.0.0$"
 done
 echo "install layout as expected; the installed programs run"

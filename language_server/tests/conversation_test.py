@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""quarnls spoken to directly: a scripted conversation over its standard input and output.
+
+Each test starts the server, says its lines, and checks every reply against what the protocol and
+the kit's tables say it must be. The files it opens stand in a scratch folder of its own.
+"""
+import json
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SERVER = sys.argv.pop(1)
+TIMEOUT = 5
+
+
+class Client:
+    def __init__(self):
+        self.process = subprocess.Popen([SERVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        self.buffer = b""
+        self.next_id = 0
+        self.notifications = []
+
+    def write(self, raw):
+        self.process.stdin.write(raw)
+        self.process.stdin.flush()
+
+    def send(self, message):
+        body = json.dumps(message).encode()
+        self.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+
+    def read_message(self):
+        while True:
+            end = self.buffer.find(b"\r\n\r\n")
+            if end >= 0:
+                header = self.buffer[:end].decode()
+                length = int(header.split("Content-Length:")[1].split("\r\n")[0])
+                if len(self.buffer) >= end + 4 + length:
+                    body = self.buffer[end + 4:end + 4 + length]
+                    self.buffer = self.buffer[end + 4 + length:]
+                    return json.loads(body)
+            ready, _, _ = select.select([self.process.stdout], [], [], TIMEOUT)
+            if not ready:
+                raise AssertionError("no message from the server in %d s" % TIMEOUT)
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                raise AssertionError("the server closed its output")
+            self.buffer += chunk
+
+    def request(self, method, params=None):
+        self.next_id += 1
+        message = {"jsonrpc": "2.0", "id": self.next_id, "method": method}
+        if params is not None:
+            message["params"] = params
+        self.send(message)
+        return self.reply(self.next_id)
+
+    def reply(self, wanted):
+        while True:
+            message = self.read_message()
+            if "method" in message and "id" not in message:
+                self.notifications.append(message)
+            elif message.get("id") == wanted:
+                return message
+
+    def notify(self, method, params):
+        self.send({"jsonrpc": "2.0", "method": method, "params": params})
+
+    def initialize(self, markdown=False):
+        formats = ["markdown", "plaintext"] if markdown else ["plaintext"]
+        reply = self.request("initialize", {
+            "processId": None, "rootUri": None,
+            "capabilities": {"textDocument": {
+                "hover": {"contentFormat": formats},
+                "documentSymbol": {"hierarchicalDocumentSymbolSupport": True}}}})
+        self.notify("initialized", {})
+        return reply
+
+    def finish(self):
+        """Ends the conversation politely and gives the exit status."""
+        self.request("shutdown")
+        self.notify("exit", None)
+        return self.process.wait(TIMEOUT)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            stream.close()
+
+
+def position(uri, line, character):
+    return {"textDocument": {"uri": uri}, "position": {"line": line, "character": character}}
+
+
+class Conversation(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.client = Client()
+
+    def tearDown(self):
+        self.client.close()
+        self.folder.cleanup()
+
+    def uri(self, name):
+        return "file://" + os.path.join(self.folder.name, name)
+
+    def open(self, name, text, write=True):
+        if write:
+            with open(os.path.join(self.folder.name, name), "w") as file:
+                file.write(text)
+        self.client.notify("textDocument/didOpen", {"textDocument": {
+            "uri": self.uri(name), "languageId": "quarn", "version": 1, "text": text}})
+        return self.uri(name)
+
+    def test_lifecycle_and_its_statuses(self):
+        client = self.client
+        early = client.request("textDocument/hover", position("file:///x.asm", 0, 0))
+        self.assertEqual(early["error"]["code"], -32002)
+        reply = client.initialize()
+        capabilities = reply["result"]["capabilities"]
+        self.assertEqual(capabilities["textDocumentSync"]["change"], 2)
+        self.assertEqual(reply["result"]["serverInfo"]["name"], "quarnls")
+        self.assertEqual(client.request("initialize", {})["error"]["code"], -32600)
+        self.assertEqual(client.request("shutdown"), {"jsonrpc": "2.0", "id": 4, "result": None})
+        after = client.request("textDocument/hover", position("file:///x.asm", 0, 0))
+        self.assertEqual(after["error"]["code"], -32600)
+        client.notify("exit", None)
+        self.assertEqual(client.process.wait(TIMEOUT), 0)
+
+    def test_exit_without_shutdown_is_status_1(self):
+        self.client.initialize()
+        self.client.notify("exit", None)
+        self.assertEqual(self.client.process.wait(TIMEOUT), 1)
+
+    def test_end_of_input_without_exit(self):
+        self.client.initialize()
+        self.client.process.stdin.close()
+        self.assertEqual(self.client.process.wait(TIMEOUT), 1)
+
+    def test_malformed_and_unknown_messages_get_the_protocols_errors(self):
+        client = self.client
+        client.initialize()
+        cases = [
+            (b"{not json", -32700, None),
+            (b'"a string"', -32600, None),
+            (b'{"jsonrpc":"1.0","id":7,"method":"shutdown"}', -32600, 7),
+            (b'{"jsonrpc":"2.0","id":{"a":1},"method":"shutdown"}', -32600, None),
+            (b'{"jsonrpc":"2.0","id":8,"method":"shutdown","params":5}', -32600, 8),
+            (b'{"jsonrpc":"2.0","id":"nine","method":"no/such"}', -32601, "nine"),
+            (b'{"jsonrpc":"2.0","id":10,"method":"textDocument/hover","params":{}}', -32602, 10),
+            (b'{"jsonrpc":"2.0","id":11,"method":"textDocument/hover",'
+             b'"params":{"textDocument":{"uri":"file:///nowhere.asm"},'
+             b'"position":{"line":0,"character":0}}}', -32602, 11),
+            (b'{"jsonrpc":"2.0","id":12,"method":"textDocument/completion",'
+             b'"params":{"textDocument":{"uri":1},"position":{"line":-1,"character":0}}}',
+             -32602, 12),
+        ]
+        for raw, code, wanted_id in cases:
+            with self.subTest(raw=raw):
+                client.write(b"Content-Length: %d\r\n\r\n" % len(raw) + raw)
+                message = client.read_message()
+                self.assertEqual(message["error"]["code"], code)
+                self.assertEqual(message["id"], wanted_id)
+        # A broken header is answered as unreadable; the stream goes on after it.
+        client.write(b"Content-Length: many\r\n\r\n")
+        self.assertEqual(client.read_message()["error"]["code"], -32700)
+        # An unknown notification and a reply to nothing are passed over in silence.
+        client.notify("no/such/notification", {})
+        client.write(b'Content-Length: 36\r\n\r\n{"jsonrpc":"2.0","id":99,"result":1}')
+        self.assertEqual(client.finish(), 0)
+
+    def test_hover_on_instructions_and_directives(self):
+        client = self.client
+        client.initialize()
+        uri = self.open("h.asm", "START  LAC  X\n       OPTION XREF\n       BANZ START\n")
+        lac = client.request("textDocument/hover", position(uri, 0, 8))["result"]
+        self.assertEqual(lac["range"], {"start": {"line": 0, "character": 7},
+                                        "end": {"line": 0, "character": 10}})
+        text = lac["contents"]["value"]
+        self.assertEqual(lac["contents"]["kind"], "plaintext")
+        self.assertIn("LAC  - load the accumulator with shift", text)  # the help file's topic
+        self.assertIn("Opcode >2000, mask >F000, 1 cycle", text)
+        banz = client.request("textDocument/hover", position(uri, 2, 10))["result"]
+        self.assertIn("Opcode >F400, mask >FF00, 2 cycles", banz["contents"]["value"])
+        # OPTION's topic is filed under the grid's four letters, OPT.
+        option = client.request("textDocument/hover", position(uri, 1, 12))["result"]
+        self.assertIn("OPTION - assembler options", option["contents"]["value"])
+        self.assertNotIn("Opcode", option["contents"]["value"])
+        # Nothing to say about a place between words.
+        self.assertIsNone(client.request("textDocument/hover", position(uri, 0, 6))["result"])
+        self.assertEqual(client.finish(), 0)
+
+    def test_completion_of_the_operation_field(self):
+        client = self.client
+        client.initialize()
+        uri = self.open("c.asm", "M      $MACRO A\n       $I\n       $END\n       LA\n* LA\n")
+        items = client.request("textDocument/completion", position(uri, 3, 9))["result"]["items"]
+        labels = [item["label"] for item in items]
+        self.assertEqual(labels[:3], ["AORG", "RORG", "DORG"])  # the directives first
+        self.assertIn("LARK", labels)
+        self.assertNotIn("$IF", labels)  # outside a definition
+        self.assertEqual(len(labels), 27 + 60)  # 27 directives, 60 mnemonics
+        lark = next(item for item in items if item["label"] == "LARK")
+        self.assertEqual(lark["detail"], "LARK ar ,constant")
+        self.assertEqual(lark["textEdit"]["range"]["start"], {"line": 3, "character": 7})
+        inside = client.request("textDocument/completion", position(uri, 1, 9))["result"]["items"]
+        keyword = next(item for item in inside if item["label"] == "$IF")
+        # "$" is part of what the edit replaces.
+        self.assertEqual(keyword["textEdit"]["range"]["start"]["character"], 7)
+        comment = client.request("textDocument/completion", position(uri, 4, 4))["result"]
+        self.assertEqual(comment["items"], [])
+        resolved = client.request("completionItem/resolve", lark)["result"]
+        self.assertIn("LARK - load an auxiliary register", resolved["documentation"]["value"])
+        self.assertEqual(client.finish(), 0)
+
+    def test_edits_change_what_is_answered(self):
+        client = self.client
+        client.initialize(markdown=True)
+        uri = self.open("e.asm", "       LAC  X\n")
+        client.notify("textDocument/didChange", {
+            "textDocument": {"uri": uri, "version": 2},
+            "contentChanges": [{"range": {"start": {"line": 0, "character": 7},
+                                          "end": {"line": 0, "character": 10}}, "text": "SACL"}]})
+        hover = client.request("textDocument/hover", position(uri, 0, 8))["result"]
+        self.assertEqual(hover["contents"]["kind"], "markdown")
+        self.assertTrue(hover["contents"]["value"].startswith("SACL (instruction)\n\n```\n"))
+        client.notify("textDocument/didChange", {
+            "textDocument": {"uri": uri, "version": 3}, "contentChanges": [{"text": "  DATA 1\n"}]})
+        hover = client.request("textDocument/hover", position(uri, 0, 3))["result"]
+        self.assertIn("DATA (directive)", hover["contents"]["value"])
+        client.notify("textDocument/didClose", {"textDocument": {"uri": uri}})
+        closed = client.request("textDocument/hover", position(uri, 0, 3))
+        self.assertEqual(closed["error"]["code"], -32602)
+        self.assertEqual(client.finish(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
