@@ -214,6 +214,7 @@ int RunAssembler(Assembler& as, std::string_view commandTail) {
     AbandonOutput(as.listing);
     return 2;
   }
+  if (as.debug.on && !WriteDebugRecords(as)) return 2;
   return as.anyErrors ? 1 : 0;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/textfile.h"
 #include "platform/worklock.h"
 #include "core/instruction_set.h"
+#include "assembler/debug_records.h"
 
 namespace quarn {
 
@@ -345,6 +346,8 @@ struct Assembler {
   int errors = 0, warnings = 0;
   std::uint16_t lastErrorLine = 0;
   char lastErrorMarker = ' ';
+
+  DebugRecords debug;  // --debug-info
 };
 
 inline const Section& SectionOf(const Assembler& as, int index) { return as.module.sections[index]; }

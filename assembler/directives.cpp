@@ -191,7 +191,8 @@ void Equate(Assembler& as) {
     if (!value.defined) RecordDiagnostic(as, kInvalidExpression);
   }
   if (!as.hasLabel) return;
-  Symbol& symbol = table.symbols[LookUpSymbol(as, as.label, true)];
+  int index = LookUpSymbol(as, as.label, true);
+  Symbol& symbol = table.symbols[index];
   if (symbol.kind != SymbolKind::Defined) {
     RecordDiagnostic(as, kInvalidExpression);
     return;
@@ -200,6 +201,7 @@ void Equate(Assembler& as) {
       (!absolute && symbol.section != value.section))
     RecordDiagnostic(as, kPassConflict);
   symbol.definedInPass2 = true;
+  if (as.debug.on) NoteDefinition(as, index, true);
 }
 
 void Data(Assembler& as) {

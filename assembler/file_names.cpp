@@ -31,11 +31,16 @@ bool FilesAreDistinct(Assembler& as) {
     const std::string& name;
     bool output;
   };
-  const Named files[3] = {{kFiles[0].prompt, as.sourceName, false},
+  // The debug-information file of --debug-info is written beside the object, like the others at
+  // the end of the run.
+  const std::string debugName = DebugFileName(as);
+  const Named files[4] = {{kFiles[0].prompt, as.sourceName, false},
                           {kFiles[1].prompt, as.listingName, true},
-                          {kFiles[2].prompt, as.objectName, true}};
-  std::string host[3];
-  for (int i = 0; i < 3; ++i) {
+                          {kFiles[2].prompt, as.objectName, true},
+                          {"Debug File", debugName, true}};
+  const int count = as.debug.on ? 4 : 3;
+  std::string host[4];
+  for (int i = 0; i < count; ++i) {
     if (IsNullDevice(files[i].name)) continue;
     // A missing source is reported as such when it is opened.
     if (!files[i].output && !FileExists(files[i].name)) continue;
@@ -45,7 +50,7 @@ bool FilesAreDistinct(Assembler& as) {
   // name would be lost, an output of that name deleted by the next run. Each is looked up once:
   // a lookup may read the folder.
   const std::string workHost[2] = {HostFile(CreationPath("$TEMP.DAT")), HostFile(CreationPath("$NLIB.DAT"))};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (host[i].empty()) continue;
     for (const std::string& work : workHost) {
       if (host[i] != work) continue;
@@ -55,7 +60,7 @@ bool FilesAreDistinct(Assembler& as) {
     }
   }
   // Outputs are committed at the end of the run: one naming an earlier file would replace it.
-  for (int later = 1; later < 3; ++later) {
+  for (int later = 1; later < count; ++later) {
     for (int earlier = 0; earlier < later; ++earlier) {
       if (host[later].empty() || host[later] != host[earlier]) continue;
       WriteLine(as.console, std::string(files[later].prompt) + " " + files[later].name +

@@ -64,6 +64,7 @@ void CloseRecord(Assembler& as) {
 }
 
 void WriteItem(Assembler& as, char tag, std::initializer_list<std::uint16_t> words) {
+  if (as.debug.on) NoteObjectItem(as, tag, words);
   Reserve(as, 1 + 4 * static_cast<int>(words.size()));
   PutCharacter(as, tag);
   for (std::uint16_t word : words) PutWord(as, word);

@@ -40,6 +40,7 @@ void StartModulePass2(Assembler& as) {
   as.errors = as.warnings = 0;
   as.lastErrorLine = 0;
   as.lastErrorMarker = ' ';
+  if (as.debug.on) StartDebugModule(as);
   WriteObjectHeader(as);
 }
 
@@ -48,6 +49,7 @@ void EndModulePass2(Assembler& as) {
   WriteUndefinedSymbols(as);
   WriteSummaryLine(as);
   if (as.module.options[kOptionX]) WriteCrossReference(as);
+  if (as.debug.on) EndDebugModule(as);
   ResetSymbols(as.module.symbols);
   char text[64];
   std::snprintf(text, sizeof text, "%4d Error%s   %4d Warning%s", as.errors,

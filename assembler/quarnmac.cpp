@@ -5,9 +5,12 @@
 int main(int argc, char** argv) {
   const quarn::ProgramInfo info{
       "quarnmac",
-      "quarnmac [--diagnostics=gnu] [source [listing [object]]]\n"
+      "quarnmac [--diagnostics=gnu] [--debug-info] [source [listing [object]]]\n"
       "Assembles a QUARN source into a listing and one object module per source module.\n"
-      "--diagnostics=gnu (first) also writes each diagnostic as FILE:LINE: error: TEXT on stderr.\n"
+      "Options come before the names:\n"
+      "--diagnostics=gnu also writes each diagnostic as FILE:LINE: error: TEXT on stderr.\n"
+      "--debug-info also writes NAME.QDB beside the object: each word's source file and line,\n"
+      "and every symbol (quarn(5)).\n"
       "Names are separated by blanks or commas; a \";\" after a name gives it to the remaining\n"
       "files. Names left out are asked for. Default extensions: source .ASM, listing .LST,\n"
       "object .MPO; NUL is no file.\n"
@@ -21,6 +24,7 @@ int main(int argc, char** argv) {
     quarn::Assembler as;
     as.console = quarn::StandardConsole();
     if (quarn::TakeEditorDiagnosticsOption(argc, argv)) as.editorDiagnostics = stderr;
+    as.debug.on = quarn::TakeLeadingOption(argc, argv, "--debug-info");
     return quarn::RunAssembler(as, quarn::CommandTail(argc, argv));
   }));
 }

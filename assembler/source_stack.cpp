@@ -41,6 +41,7 @@ bool OpenSourceLevel(Assembler& as, int level, std::string_view name) {
   source.inode = opened.st_ino;
   source.open = true;
   source.lineNumber = 0;
+  if (as.debug.on && IsPass2(as)) NoteSourceOpened(as, level);
   ReadAhead(source);
   return true;
 }
@@ -77,7 +78,10 @@ bool ReadSourceLine(Assembler& as) {
   if (!source.hasNext) return false;
   std::memcpy(as.line.data() + 1, source.next.data(), kLineColumns);
   ReadAhead(source);
-  if (IsPass2(as)) ++source.lineNumber;
+  if (IsPass2(as)) {
+    ++source.lineNumber;
+    if (as.debug.on) NoteSourceLine(as);
+  }
   return true;
 }
 

@@ -105,7 +105,8 @@ void DefineLabel(Assembler& as) {
     symbol.macroFlags |= kRel;
     return;
   }
-  Symbol& symbol = table.symbols[LookUpSymbol(as, as.label, true)];
+  int index = LookUpSymbol(as, as.label, true);
+  Symbol& symbol = table.symbols[index];
   if (symbol.kind != SymbolKind::Defined) {
     RecordDiagnostic(as, kRefAndDef);
     return;
@@ -119,6 +120,7 @@ void DefineLabel(Assembler& as) {
     RecordDiagnostic(as, kPassConflict);
   symbol.definedInPass2 = true;
   symbol.macroFlags |= kRel;
+  if (as.debug.on) NoteDefinition(as, index, false);
 }
 
 void DeclareSymbol(Assembler& as, Directive directive, const Name& name) {

@@ -77,12 +77,42 @@ int ReportMemoryExhausted(const ProgramInfo& program) {
   return 2;
 }
 
+namespace {
+
+void RemoveArguments(int& argc, char** argv, int first, int count) {
+  for (int i = first; i + count <= argc; ++i) argv[i] = argv[i + count];  // argv[argc] is null
+  argc -= count;
+}
+
+}  // namespace
+
+bool TakeLeadingOption(int& argc, char**& argv, std::string_view option) {
+  for (int i = 1; i < argc && std::string_view(argv[i]).starts_with("--"); ++i) {
+    if (argv[i] != option) continue;
+    RemoveArguments(argc, argv, i, 1);
+    return true;
+  }
+  return false;
+}
+
+std::optional<std::string> TakeLeadingOptionValue(int& argc, char**& argv, std::string_view option) {
+  for (int i = 1; i < argc && std::string_view(argv[i]).starts_with("--"); ++i) {
+    std::string_view argument = argv[i];
+    if (argument.starts_with(option) && argument.size() > option.size() && argument[option.size()] == '=') {
+      std::string value(argument.substr(option.size() + 1));
+      RemoveArguments(argc, argv, i, 1);
+      return value;
+    }
+    if (argument != option) continue;
+    std::string value = i + 1 < argc ? argv[i + 1] : "";
+    RemoveArguments(argc, argv, i, i + 1 < argc ? 2 : 1);
+    return value;
+  }
+  return std::nullopt;
+}
+
 bool TakeEditorDiagnosticsOption(int& argc, char**& argv) {
-  if (argc < 2 || std::string_view(argv[1]) != "--diagnostics=gnu") return false;
-  argv[1] = argv[0];
-  ++argv;
-  --argc;
-  return true;
+  return TakeLeadingOption(argc, argv, "--diagnostics=gnu");
 }
 
 std::string CommandTail(int argc, char** argv) {

@@ -45,7 +45,13 @@ int RunWithinMemory(const ProgramInfo& program, Body&& body) {
   }
 }
 
-// A leading "--diagnostics=gnu" (DOS names never begin with "--"): taken off the arguments, true.
+// Options stand before the command tail: the leading arguments that begin with "--" (a DOS name
+// never does). `option` among them is taken off the arguments, true.
+bool TakeLeadingOption(int& argc, char**& argv, std::string_view option);
+// An option with a value, "--debug-info PROG.QDB" or "--debug-info=PROG.QDB", taken off with its
+// value; nullopt when it is not there, an empty value when nothing follows it.
+std::optional<std::string> TakeLeadingOptionValue(int& argc, char**& argv, std::string_view option);
+// A leading "--diagnostics=gnu": taken off the arguments, true.
 bool TakeEditorDiagnosticsOption(int& argc, char**& argv);
 
 // The arguments joined by single blanks: the command tail the program would have had under DOS.

@@ -1,11 +1,14 @@
 // Fuzz target: any bytes as the source of a whole assembly, with a listing and an object file. The
 // input may carry further files ("@@ NAME" lines) that its COPY and MLIB lines reach; every input
-// starts in an empty folder, so none sees what an earlier one left.
+// starts in an empty folder, so none sees what an earlier one left. Debug information is gathered
+// too (the hooks only add to a run), and whatever the assembler wrote of it must read back.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "assembler/assembler.h"
+#include "debug_info/debug_info.h"
 #include "testing/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,7 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   as.macros.deepestExpansion = 100;
   as.console.in = std::fopen("/dev/null", "r");
   as.console.out = std::fopen("/dev/null", "w");
-  quarn::RunAssembler(as, "FUZZ,FUZZ,FUZZ");
+  as.debug.on = true;
+  int status = quarn::RunAssembler(as, "FUZZ,FUZZ,FUZZ");
+  quarn::debug_info::DebugInfo info;
+  std::string problem;
+  if (status != 2 && !quarn::debug_info::ReadDebugInfoFile("FUZZ.QDB", info, problem)) std::abort();
   std::fclose(as.console.in);
   std::fclose(as.console.out);
   return 0;
