@@ -7,6 +7,7 @@
 #include <string>
 
 #include "simulator/dialogue.h"
+#include "simulator/messages.h"
 
 namespace quarn {
 namespace {
@@ -73,7 +74,7 @@ std::string Describe(const Breakpoint& entry, std::size_t patternWidth, std::siz
 Breakpoint* BeginEntry(Emulator& emu, const BreakKind& kind) {
   Breakpoints& breaks = emu.machine.breaks;
   if (breaks.count >= kBreakpointLimit) {
-    Show(emu, ">>> ERROR <<< NUMBER OF BREAKPOINTS EXCEEDED 20");
+    ShowMessage(emu, SimulatorMessage::TooManyBreakpoints);
     return nullptr;
   }
   Breakpoint& entry = breaks.entries[static_cast<std::size_t>(breaks.count++)];
@@ -134,7 +135,7 @@ void AddPattern(Emulator& emu, const BreakKind& kind) {
       kind.type == kBreakProgramPattern ? entry->programPatternText : entry->dataPatternText;
   std::string_view token = std::string_view(*line).substr(0, line->find(' '));
   if (token.size() > static_cast<std::size_t>(kPatternLength)) {
-    Show(emu, ">>> ERROR<<< INPUTTED TOO MANY CHARACTERS");
+    ShowMessage(emu, SimulatorMessage::TooManyPatternCharacters);
     DropEntry(emu);
     return;
   }
@@ -216,11 +217,11 @@ void ErrorBreakCommand(Emulator& emu) {
     CopyToJournal(emu, columns);
     std::optional<int> condition = ConditionNumber(columns);
     if (!condition) {
-      Show(emu, ">>> ERROR <<< INVALID INPUT");
+      ShowMessage(emu, SimulatorMessage::InvalidInput);
     } else if (*condition == 0) {
       return;
     } else if (*condition > kErrorConditions) {
-      Show(emu, ">>> ERROR <<< ENTERED CONDITION # GREATER THAN 8");
+      ShowMessage(emu, SimulatorMessage::ConditionAbove8);
     } else {
       emu.machine.breaks.errorBreakMask ^= 1 << (*condition - 1);
     }
@@ -244,7 +245,7 @@ void RemoveBreakpointCommand(Emulator& emu) {
   ValueAnswer answer = ReadValue(emu, 2, ValueForm::Count);
   if (!answer.given || answer.value == 0) return;
   if (answer.value > breaks.count) {
-    Show(emu, ">>> ERROR <<< INVALID INPUT");
+    ShowMessage(emu, SimulatorMessage::InvalidInput);
     return;
   }
   auto removed = static_cast<std::size_t>(answer.value - 1);

@@ -11,6 +11,7 @@
 #include "simulator/journal.h"
 #include "simulator/loader.h"
 #include "simulator/memory.h"
+#include "simulator/messages.h"
 #include "simulator/ports.h"
 #include "simulator/registers.h"
 #include "simulator/runcontrol.h"
@@ -143,7 +144,7 @@ bool ChooseMode(Emulator& emu) {
       emu.machine.pins.mode = digit == '1' ? kMicrocomputerMode : kMicroprocessorMode;
       break;
     }
-    Show(emu, ">>> ERROR <<< INPUTTED VALUE OTHER THAN 0 OR 1");
+    ShowMessage(emu, SimulatorMessage::ModeNotZeroOrOne);
   }
   Show(emu, "");
   Show(emu, emu.machine.pins.mode == kMicrocomputerMode
@@ -204,7 +205,7 @@ void CommandLoop(Emulator& emu) {
       command->run(emu);
     } else {
       Show(emu, "");
-      Show(emu, "* * * INVALID COMMAND * * *");
+      ShowMessage(emu, SimulatorMessage::InvalidCommand);
     }
   }
 }
@@ -214,7 +215,7 @@ void EndSession(Emulator& emu) {
   // message, once, and with everything closed as Q closes it.
   if (emu.inputEnded && !emu.quit) {
     Show(emu, "");
-    Show(emu, "* * * * EXECUTION OF JOURNAL FILE COMPLETE * * * *");
+    ShowMessage(emu, SimulatorMessage::CommandFileComplete);
   }
   CloseJournal(emu);
   CloseTraceFile(emu);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/number_text.h"
+#include "simulator/messages.h"
 
 namespace quarn {
 namespace {
@@ -37,7 +38,7 @@ void EndCommandFile(Emulator& emu) {
   emu.commandChain.clear();
   emu.commandAbandoned = true;
   Show(emu, "");
-  Show(emu, "* * * * EXECUTION OF JOURNAL FILE COMPLETE * * * *");
+  ShowMessage(emu, SimulatorMessage::CommandFileComplete);
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ std::optional<std::string> ReadFileName(Emulator& emu, bool journalled) {
   std::string name(TrimmedName(*answer));
   if (name.size() <= kConsoleLineLength) return name;
   Show(emu, "");
-  Show(emu, {"* * * FILE NAME TOO LONG (AT MOST ", std::to_string(kConsoleLineLength), " CHARACTERS) * * *"});
+  ShowMessage(emu, SimulatorMessage::FileNameTooLong, {std::to_string(kConsoleLineLength)});
   return std::nullopt;
 }
 
@@ -216,7 +217,7 @@ ValueAnswer ReadValue(Emulator& emu, int width, ValueForm form) {
   std::optional<std::string> line = ReadAnswer(emu);
   if (!line) return {kValueEnd, false, 0};
   ValueAnswer answer = ClassifyValue(*line, width, form);
-  if (answer.status == kValueInvalid) Show(emu, ">>> ERROR<<< INVALID INPUT");
+  if (answer.status == kValueInvalid) ShowMessage(emu, SimulatorMessage::InvalidValue);
   return answer;
 }
 

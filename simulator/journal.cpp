@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "simulator/dialogue.h"
+#include "simulator/messages.h"
 
 namespace quarn {
 namespace {
@@ -29,7 +30,8 @@ bool CreateJournal(Emulator& emu, std::string_view name) {
   created.keepOnSignal = true;  // a session ended by Ctrl-C keeps its journal to the last line
   IoError error;
   if (name.empty() || !CreateOutput(created, name, error)) {
-    Show(emu, {"* * * JOURNAL FILE NOT CREATED: ", name.empty() ? "no name given" : IoErrorText(error), " * * *"});
+    ShowMessage(emu, SimulatorMessage::FileNotCreated,
+                {"JOURNAL FILE", name.empty() ? "no name given" : IoErrorText(error)});
     return false;
   }
   if (emu.journal.stream != nullptr) CommitRecord(emu, emu.journal, "JOURNAL FILE");
@@ -46,7 +48,7 @@ void CommitRecord(Emulator& emu, OutputFile& file, std::string_view what) {
 }
 
 void ReportNotWritten(Emulator& emu, std::string_view what, const IoError& error) {
-  Show(emu, {"* * * ", what, " NOT WRITTEN: ", IoErrorText(error), " * * *"});
+  ShowMessage(emu, SimulatorMessage::FileNotWritten, {what, IoErrorText(error)});
 }
 
 void JournalCommand(Emulator& emu) {
@@ -82,7 +84,7 @@ void ExecuteCommand(Emulator& emu) {
     for (const FileIdentity& run : emu.commandChain) {
       if (SameFile(run, *identity)) {
         Show(emu, "");
-        Show(emu, "* * *   COMMAND FILE IS ALREADY BEING EXECUTED   * * *");
+        ShowMessage(emu, SimulatorMessage::CommandFileAlreadyRunning);
         return;
       }
     }
@@ -91,7 +93,7 @@ void ExecuteCommand(Emulator& emu) {
   IoError error;
   if (!readable || !OpenText(reader, name, error)) {
     Show(emu, "");
-    Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");
+    ShowMessage(emu, SimulatorMessage::CannotOpenFile);
     return;
   }
   // One command-file channel: a file that runs EX hands the input over to the new file for good.

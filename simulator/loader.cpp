@@ -10,6 +10,7 @@
 #include "platform/number_text.h"
 #include "platform/textfile.h"
 #include "simulator/dialogue.h"
+#include "simulator/messages.h"
 
 namespace quarn {
 namespace {
@@ -73,7 +74,7 @@ LoadStep ActOnFields(Emulator& emu, const std::array<Field, N>& fields, bool fir
         // follows it would be just as lost, so the load ends here and says so.
         if (emu.loadAddress > kProgramLast) {
           Show(emu, "");
-          Show(emu, "* * * PROGRAM RUNS PAST THE END OF PROGRAM MEMORY * * *");
+          ShowMessage(emu, SimulatorMessage::PastProgramMemory);
           return LoadStep::Stop;
         }
         emu.machine.program[static_cast<std::size_t>(emu.loadAddress)] =
@@ -95,9 +96,9 @@ LoadStep LoadFirstRecord(Emulator& emu, std::string_view record) {
   if (!ConvertFields(record, kFirstRecordFieldColumn, fields)) return LoadStep::Stop;
   char tag = record.empty() ? ' ' : record.front();
   if (tag != '0' && tag != 'K')
-    Show(emu, {">>> ERROR <<< INITIAL TAG WAS ", std::string_view(&tag, 1), " (NEEDS TO BE 0 OR K)"});
+    ShowMessage(emu, SimulatorMessage::WrongInitialTag, {std::string_view(&tag, 1)});
   if (ActOnFields(emu, fields, true) == LoadStep::Stop) return LoadStep::Stop;
-  Show(emu, {"* * * * LOADING PROGRAM \"", Columns(record, 6, kNameLength), "\" * * * *"});
+  ShowMessage(emu, SimulatorMessage::LoadingProgram, {Columns(record, 6, kNameLength)});
   return LoadStep::Continue;
 }
 
@@ -128,14 +129,14 @@ void LoadCommand(Emulator& emu) {
   bool loadable = !name.empty() && (IsNullDevice(name) || FileExists(name));
   if (!loadable || !OpenText(reader, name, error)) {
     Show(emu, "");
-    Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");
+    ShowMessage(emu, SimulatorMessage::CannotOpenFile);
     return;
   }
   std::string_view record;
   if (!NextLine(reader, record)) {
     if (reader.failed) {
       Show(emu, "");
-      Show(emu, "* * * ERROR IN READING LOAD FILE * * *");
+      ShowMessage(emu, SimulatorMessage::LoadFileUnreadable);
     }
     CloseText(reader);
     return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "simulator/dialogue.h"
+#include "simulator/messages.h"
 
 namespace quarn {
 namespace {
@@ -34,7 +35,7 @@ void ModifyAndInspect(Emulator& emu, int16_t* words, int32_t last, int32_t& addr
         emu.memoryForward = true;
         return;
       case kValueAt:
-        Show(emu, "* * * STARTING ADDRESS CHANGED * * *");
+        ShowMessage(emu, SimulatorMessage::StartingAddressChanged);
         address = WithinMemory(answer.value, last);
         continue;
       case kValueMinus:

@@ -10,6 +10,7 @@
 #include "platform/number_text.h"
 #include "simulator/dialogue.h"
 #include "simulator/journal.h"
+#include "simulator/messages.h"
 
 namespace quarn {
 namespace {
@@ -28,7 +29,7 @@ std::optional<int> ReadPortNumber(Emulator& emu, std::string_view prompt, bool a
     if (answer.given && answer.value >= 0 && answer.value < kPorts) return answer.value;
     if (answer.status == kValueEnd || answer.status == kValueQuit || answer.status == kValueMinus)
       return std::nullopt;
-    if (answer.given) Show(emu, ">>> ERROR<<< INVALID INPUT");
+    if (answer.given) ShowMessage(emu, SimulatorMessage::InvalidValue);
     if (!askAgain) return std::nullopt;
   }
 }
@@ -109,7 +110,7 @@ void SelectOutputCommand(Emulator& emu) {
   std::FILE* made = nameable ? std::fopen(CreationPath(name).c_str(), "ab") : nullptr;
   if (made == nullptr) {
     Show(emu, "");
-    Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");
+    ShowMessage(emu, SimulatorMessage::CannotOpenFile);
     return;
   }
   std::fclose(made);
@@ -128,7 +129,7 @@ void ResetInputCommand(Emulator& emu) {
   InputPort& input = emu.inputPorts[static_cast<std::size_t>(*port)];
   if (!OpenInputPort(emu, input)) {
     Show(emu, "");
-    Show(emu, "* * *   ERROR OPENING SELECTED FILE   * * *");
+    ShowMessage(emu, SimulatorMessage::CannotOpenFile);
     return;
   }
   Show(emu, {"INPUT PORT FILE  # ", std::to_string(*port), " HAS BEEN RESET "});
@@ -161,12 +162,12 @@ bool ReadInputPort(Emulator& emu, int port) {
     }
     if (input.reader.failed) break;
     if (rewound) {
-      Show(emu, {"* * * NO DATA IN \"IN PORT\" FILE # ", number, " * * *"});
+      ShowMessage(emu, SimulatorMessage::NoPortData, {number});
       return false;
     }
     if (!RewindText(input.reader)) break;
   }
-  Show(emu, ">>> ERROR <<< INVALID INPUT");
+  ShowMessage(emu, SimulatorMessage::InvalidInput);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "simulator/dialogue.h"
+#include "simulator/messages.h"
 #include "simulator/timed_interrupt.h"
 
 namespace quarn {
@@ -28,7 +29,7 @@ void ModifyFlag(Emulator& emu, std::string_view shown, int32_t& flag) {
   ValueAnswer answer = ReadValue(emu, 1);
   if (!answer.given) return;
   if (answer.value > 1) {
-    Show(emu, ">>> ERROR<<< INVALID INPUT");
+    ShowMessage(emu, SimulatorMessage::InvalidValue);
     return;
   }
   flag = answer.value;

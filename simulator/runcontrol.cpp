@@ -7,6 +7,7 @@
 
 #include "core/engine.h"
 #include "simulator/dialogue.h"
+#include "simulator/messages.h"
 #include "simulator/ports.h"
 #include "simulator/status.h"
 #include "simulator/timed_interrupt.h"
@@ -92,7 +93,7 @@ Next ObtainInputWord(Emulator& emu) {
 Next DeliverOutputWord(Emulator& emu) {
   int port = emu.machine.pins.portNumber & (kPorts - 1);
   if (emu.outputPorts[static_cast<std::size_t>(port)].assigned) WriteOutputPort(emu, port);
-  else Show(emu, {"* * * OUTPUT VALUE (IN HEX) IS ", HexField(emu.machine.regs.portValue, 4)});
+  else ShowMessage(emu, SimulatorMessage::OutputValue, {HexField(emu.machine.regs.portValue, 4)});
   return GoOn(emu);
 }
 
@@ -111,7 +112,7 @@ Next AskToContinue(Emulator& emu) {
       emu.singleStep = false;
       return Next::Prompt;
     }
-    Show(emu, "* * * INVALID COMMAND * * *");
+    ShowMessage(emu, SimulatorMessage::InvalidCommand);
   }
 }
 
@@ -148,7 +149,7 @@ Next ErrorBreak(Emulator& emu) {
   Machine& m = emu.machine;
   ShowStatus(emu);
   Show(emu, "");
-  Show(emu, ">>> ERROR BREAKPOINT <<< ");
+  ShowMessage(emu, SimulatorMessage::ErrorBreakpoint);
   for (int condition = 0; condition < kErrorConditions; ++condition)
     if ((m.breaks.errorFlags & (1 << condition)) != 0)
       Show(emu, {"    ", kErrorConditionNames[static_cast<std::size_t>(condition)]});

@@ -6,6 +6,7 @@
 
 #include "simulator/dialogue.h"
 #include "simulator/journal.h"
+#include "simulator/messages.h"
 
 namespace quarn {
 namespace {
@@ -48,8 +49,8 @@ bool OpenTraceFile(Emulator& emu, std::string_view name) {
   OutputFile created;
   IoError error;
   if (name.empty() || !CreateOutput(created, name, error)) {
-    Show(emu, {"* * * TRACE BUFFER FILE NOT CREATED: ", name.empty() ? "no name given" : IoErrorText(error),
-               " * * *"});
+    ShowMessage(emu, SimulatorMessage::FileNotCreated,
+                {"TRACE BUFFER FILE", name.empty() ? "no name given" : IoErrorText(error)});
     return false;
   }
   CommitRecord(emu, emu.traceFile, "TRACE BUFFER FILE");
