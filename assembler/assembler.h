@@ -283,6 +283,7 @@ struct Assembler {
   bool fatal = false;
   bool anyErrors = false;
   std::string sourceName, listingName, objectName;
+  std::vector<std::string> filesRead;  // host paths of the source, COPY files and library files read
   OpcodeTable opcodes;
   Module module;
 

@@ -44,6 +44,7 @@ void ReadMacroList(Assembler& as, const std::string& prefix) {
   TextReader reader;
   IoError error;
   if (!OpenText(reader, name, error)) return;
+  as.filesRead.push_back(ExistingPath(name));
   std::string_view line;
   while (NextLine(reader, line)) {
     // A line without a name could only meet entries already withdrawn.
@@ -146,6 +147,7 @@ int LookUpLibraryMacro(Assembler& as, const Name& name) {
     TextReader reader;
     IoError error;
     if (!OpenText(reader, prefix + member, error)) continue;
+    as.filesRead.push_back(ExistingPath(prefix + member));
     int macro = ReadMember(as, reader);
     CloseText(reader);
     return macro;

@@ -1,16 +1,19 @@
 // quarnmac: the two-pass assembler for the QUARN processor.
 #include "assembler/assembler.h"
+#include "platform/depfile.h"
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
   const quarn::ProgramInfo info{
       "quarnmac",
-      "quarnmac [--diagnostics=gnu] [--debug-info] [source [listing [object]]]\n"
+      "quarnmac [--diagnostics=gnu] [--debug-info] [--depfile[=FILE]] [source [listing [object]]]\n"
       "Assembles a QUARN source into a listing and one object module per source module.\n"
       "Options come before the names:\n"
       "--diagnostics=gnu also writes each diagnostic as FILE:LINE: error: TEXT on stderr.\n"
       "--debug-info also writes NAME.QDB beside the object: each word's source file and line,\n"
       "and every symbol (quarn(5)).\n"
+      "--depfile[=FILE] writes a make rule (default NAME.d beside the object): the object and\n"
+      "listing depend on the source, every COPY file and every macro-library file read.\n"
       "Names are separated by blanks or commas; a \";\" after a name gives it to the remaining\n"
       "files. Names left out are asked for. Default extensions: source .ASM, listing .LST,\n"
       "object .MPO; NUL is no file.\n"
@@ -25,6 +28,16 @@ int main(int argc, char** argv) {
     as.console = quarn::StandardConsole();
     if (quarn::TakeEditorDiagnosticsOption(argc, argv)) as.editorDiagnostics = stderr;
     as.debug.on = quarn::TakeLeadingOption(argc, argv, "--debug-info");
-    return quarn::RunAssembler(as, quarn::CommandTail(argc, argv));
+    quarn::DepfileRequest depfile;
+    std::string problem;
+    if (!quarn::TakeDepfileOption(argc, argv, depfile, problem)) {
+      std::fprintf(stderr, "quarnmac: %s\n", problem.c_str());
+      return 2;
+    }
+    const int status = quarn::RunAssembler(as, quarn::CommandTail(argc, argv));
+    quarn::IoError error;
+    if (status > 1 || quarn::WriteDepfile(depfile, {as.objectName, as.listingName}, as.filesRead, error)) return status;
+    std::fprintf(stderr, "quarnmac: %s\n", quarn::IoErrorText(error).c_str());
+    return 2;
   }));
 }

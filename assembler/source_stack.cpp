@@ -37,6 +37,7 @@ bool OpenSourceLevel(Assembler& as, int level, std::string_view name) {
   struct stat opened {};
   fstat(fileno(source.reader.stream), &opened);
   source.path = ExistingPath(name);
+  as.filesRead.push_back(source.path);
   source.device = opened.st_dev;
   source.inode = opened.st_ino;
   source.open = true;

@@ -338,6 +338,7 @@ Message IncludeObjectFile(Linker& ln, const std::string& path) {
     ln.messageName = path;
     return Message::CantOpenFile;
   }
+  ln.filesRead.push_back(ExistingPath(path));
   LineSource source;
   source.file = &reader;
   ln.readSegment = CurrentSegment(ln);

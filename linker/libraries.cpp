@@ -15,6 +15,7 @@ bool LoadMember(Linker& ln, const std::vector<Library>& list, std::string_view w
     TextReader file;
     IoError error;
     if (!OpenText(file, library.path + member, error)) continue;
+    ln.filesRead.push_back(ExistingPath(library.path + member));
     LineSource source;
     source.file = &file;
     ln.libraryIdentifier = library.identifier;
@@ -172,6 +173,7 @@ void FindInSequential(Linker& ln, std::string_view path) {
     ln.messageName = std::string(path);
     return;
   }
+  ln.filesRead.push_back(ExistingPath(path));
   int index = -1;
   for (std::size_t i = 0; i < ln.sequentials.size(); ++i)
     if (ln.sequentials[i].path == path) index = static_cast<int>(i);

@@ -62,6 +62,7 @@ bool OpenLinkFiles(Linker& ln) {
     return false;
   }
   ln.control.file = &ln.controlFile;
+  ln.filesRead.push_back(ExistingPath(ln.controlName));
   if (ReplacesControlFile(ln, ln.loadName)) {
     MapLine(ln, "THE LOAD FILE " + ln.loadName + " WOULD REPLACE THE CONTROL FILE");
     AbortLink(ln);
@@ -150,7 +151,8 @@ int LinkControlText(Linker& ln, std::string_view controlText, std::FILE* map, st
   return Outcome(ln);
 }
 
-int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagnostics) {
+int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagnostics,
+         const DepfileRequest& depfile) {
   Linker ln;
   ln.console = &console;
   ln.editorDiagnostics = editorDiagnostics;
@@ -162,7 +164,13 @@ int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagno
   ReleasePass1(ln);
   CloseLinkFiles(ln);
   SayWhatTheMapHolds(ln);
-  return Outcome(ln);
+  const int outcome = Outcome(ln);
+  IoError error;
+  if (outcome <= kLinkFatal && !WriteDepfile(depfile, {ln.loadName, ln.mapName}, ln.filesRead, error)) {
+    SayOnStandardError(ln, IoErrorText(error));
+    return kLinkAbnormal;
+  }
+  return outcome;
 }
 
 }  // namespace quarn

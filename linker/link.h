@@ -13,6 +13,7 @@
 
 #include "linker/messages.h"
 #include "platform/console.h"
+#include "platform/depfile.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
 
@@ -179,6 +180,7 @@ struct Linker {
   bool aborted = false;       // AbortLink ran: everything unwinds to the driver
   int fileStatus = 0;         // last file-system status, 0 = none
   std::string messageName;    // the file or member a file message names
+  std::vector<std::string> filesRead;  // host paths of the control file and every object file read
 
   // Map paging.
   std::string mapLine;        // the line being built
@@ -251,7 +253,9 @@ struct Linker {
 void SayOnStandardError(const Linker& ln, const std::string& text);
 
 // link.cpp: the driver.
-int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagnostics = nullptr);
+// With `depfile` wanted, a make rule names the files read as what the load file and map depend on.
+int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagnostics = nullptr,
+         const DepfileRequest& depfile = {});
 bool PromptFileNames(Linker& ln, std::string_view commandTail);
 bool OpenLinkFiles(Linker& ln);
 void CloseLinkFiles(Linker& ln);

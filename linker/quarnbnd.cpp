@@ -5,9 +5,12 @@
 int main(int argc, char** argv) {
   const quarn::ProgramInfo info{
       "quarnbnd",
-      "quarnbnd [--diagnostics=gnu] [control [map [load]]]\n"
+      "quarnbnd [--diagnostics=gnu] [--depfile[=FILE]] [control [map [load]]]\n"
       "Links the object modules a control file names into a load file, and writes a link map.\n"
-      "--diagnostics=gnu (first) also writes each map message as FILE:LINE: error: TEXT on stderr.\n"
+      "--diagnostics=gnu also writes each map message as FILE:LINE: error: TEXT on stderr.\n"
+      "--depfile[=FILE] writes a make rule (default NAME.d beside the load file): the load file\n"
+      "and map depend on the control file, every object file INCLUDEd and every library read.\n"
+      "Options come before the names.\n"
       "Names are separated by blanks or commas; a \";\" after a name gives it to the remaining\n"
       "files. Names left out are asked for. Default extensions: control file .CTL, map .MAP,\n"
       "load file .LOD; NUL is no file.\n"
@@ -20,6 +23,12 @@ int main(int argc, char** argv) {
   return quarn::FinishProgram(info, quarn::RunWithinMemory(info, [&] {
     quarn::Console console = quarn::StandardConsole();
     std::FILE* editorDiagnostics = quarn::TakeEditorDiagnosticsOption(argc, argv) ? stderr : nullptr;
-    return quarn::Link(console, quarn::CommandTail(argc, argv), editorDiagnostics);
+    quarn::DepfileRequest depfile;
+    std::string problem;
+    if (!quarn::TakeDepfileOption(argc, argv, depfile, problem)) {
+      std::fprintf(stderr, "quarnbnd: %s\n", problem.c_str());
+      return 2;
+    }
+    return quarn::Link(console, quarn::CommandTail(argc, argv), editorDiagnostics, depfile);
   }));
 }
