@@ -49,6 +49,7 @@ TEST(Depfile, OptionIsTakenWhereverItStandsAmongTheOptions) {
     std::vector<char*> pointers;
     for (std::string& argument : storage) pointers.push_back(argument.data());
     int argc = static_cast<int>(pointers.size());
+    pointers.push_back(nullptr);  // as a program's own arguments end
     char** argv = pointers.data();
     DepfileRequest request;
     std::string problem;
