@@ -60,9 +60,9 @@ void BoardStart(Desk& desk) {
   outb(desk.bus, kClearResetPort, 0);
 }
 
-std::string TimeText(uint16_t ticks) { return ExponentText(ticks / kTicksPerMicrosecond, 1); }
+std::string TimeText(uint64_t ticks) { return ExponentText(static_cast<double>(ticks) / kTicksPerMicrosecond, 1); }
 
-uint16_t TimedRun(Desk& desk) {
+uint64_t TimedRun(Desk& desk) {
   outb(desk.bus, kTimerControlPort, 0xB4);
   outb(desk.bus, kSystemControlPort, static_cast<uint8_t>(inb(desk.bus, kSystemControlPort) | 0x01));
   outb(desk.bus, kTimer2Port, 0xFF);
@@ -74,11 +74,9 @@ uint16_t TimedRun(Desk& desk) {
     if (desk.boardInterrupted) break;
     if (KeyWaiting(desk, desk.board.idle ? kIdleWaitMilliseconds : 0)) break;
   }
-  outb(desk.bus, kTimerControlPort, 0x84);
-  outb(desk.bus, kTimerControlPort, 0xB4);
-  const uint8_t low = inb(desk.bus, kTimer2Port);
-  const uint8_t high = inb(desk.bus, kTimer2Port);
-  const uint16_t ticks = static_cast<uint16_t>(0xFFFF - (high << 8 | low));
+  // The count the timer's port gives back wraps every 65536 ticks (some 55 ms); the timer's own
+  // tally of the ticks since the count was loaded does not, so a run of any length shows its time.
+  const uint64_t ticks = desk.bus.timer.countedTicks;
   if (KeyWaiting(desk)) DiscardKey(desk);
   EnterPane(desk, kWholeScreen);
   WriteAt(desk, 3, 21, "Time : " + TimeText(ticks) + " mksec ");

@@ -28,13 +28,14 @@ void BoardStop(Desk& desk);
 void BoardStart(Desk& desk);
 
 // Steps 2 to 8 of a timed run: the timer, the board started, the wait for its interrupt or a key,
-// the time shown at column 3 of row 21, the board stopped. Returns the ticks counted.
-uint16_t TimedRun(Desk& desk);
+// the time shown at column 3 of row 21, the board stopped. Returns the ticks counted, however many
+// times the timer's 16-bit count went round meanwhile.
+uint64_t TimedRun(Desk& desk);
 // Memory "Run    ": the prompt at column 5 of row 21, then the timed run.
 void RunBoard(Desk& desk);
 
 // The elapsed time in exponent form: blank or "-", a digit, ".", a digit, "E", sign, four digits.
-std::string TimeText(uint16_t ticks);
+std::string TimeText(uint64_t ticks);
 
 // Memory "Clear  ": words 0x800 to 0xFFF zeroed, the view back at address 0.
 void ClearBoardMemory(Desk& desk);

@@ -40,6 +40,7 @@ struct ToolsState {
   std::string pathList;          // PATH
   std::string visual, editor;    // $VISUAL and $EDITOR
   std::string userProgram;       // the program last typed for the User item
+  std::string note;              // for the status pane when the menu returns (ShowToolNote)
 };
 
 // The GenSig menu's signal (generator.h).

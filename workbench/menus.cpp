@@ -104,6 +104,7 @@ void RunMenu(Desk& desk, int kind) {
   const Menu& menu = MenuOf(kind);
   while (!desk.quit) {
     if (menu.enter != nullptr && !menu.enter(desk)) return;
+    ShowToolNote(desk);
     const int16_t item = ChooseMenuItem(desk, kind);
     if (item == 0) {
       if (menu.leave != nullptr && !desk.quit) menu.leave(desk);

@@ -1,99 +1,151 @@
+// A record is items packed from column 1, each a tag and its fields, closed by the checksum item
+// and "F"; columns 73 to 80 identify it. A module ends with a record that starts with ":".
 #include "workbench/object_image.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
 
 #include "platform/number_text.h"
 
 namespace quarn {
 namespace {
 
-bool IsDataTag(char c) { return c == 'B' || c == 'C' || c == '#' || c == '%'; }
+constexpr std::size_t kItemColumns = 72;  // items and the checksum end by column 72
+constexpr char kChecksumTag = '7';
+constexpr char kEndOfRecordTag = 'F';
+constexpr char kEndOfModuleTag = ':';
+constexpr int kNoDataWord = -1;
 
-// Takes one byte of the object file; false once the collection is complete.
-bool CollectObjectByte(std::string& significant, char c) {
-  if (c == ' ' || c == '\0' || c == '\xFF') return true;
-  significant += c;
-  return c != ':' && significant.size() < kObjectBufferSize;
+// One row per tag the assembler writes: its fields (W a word, N a six-character name, I an
+// eight-character identifier) and which field, if any, is the word the item puts into memory.
+struct ItemLayout {
+  char tag;
+  std::string_view fields;
+  int dataField;
+};
+
+constexpr std::array<ItemLayout, 27> kItemLayouts = {{
+    {'K', "WI", kNoDataWord},  // module header
+    {'M', "WNW", kNoDataWord}, // section definition
+    {'U', "WN", kNoDataWord},  {'4', "WN", kNoDataWord}, {'V', "WN", kNoDataWord},  // load request, references
+    {'H', "WN", kNoDataWord},  {'G', "WN", kNoDataWord}, {'J', "WNW", kNoDataWord},  // symbols
+    {'6', "WN", kNoDataWord},  {'5', "WN", kNoDataWord}, {'W', "WNW", kNoDataWord},  // definitions
+    {'9', "W", kNoDataWord},   {'A', "W", kNoDataWord},  {'S', "W", kNoDataWord},   // load addresses
+    {'P', "WW", kNoDataWord},
+    {'B', "W", 0},             {'C', "W", 0},            {'T', "W", 0},             // data words
+    {'N', "WW", 0},
+    {'E', "WW", 1},            // reference number, offset
+    {'%', "WW", 0},            {'#', "WW", 0},           // instruction word, mask
+    {'&', "WWW", 0},           // instruction word, common, mask
+    {'!', "WWW", 1},           // reference number, instruction word, mask
+    {'1', "W", kNoDataWord},   {'2', "W", kNoDataWord},  // entry points
+    {kChecksumTag, "W", kNoDataWord},
+}};
+
+const ItemLayout* LayoutOf(char tag) {
+  for (const ItemLayout& layout : kItemLayouts)
+    if (layout.tag == tag) return &layout;
+  return nullptr;
+}
+
+std::size_t FieldWidth(char field) { return field == 'W' ? 4 : field == 'N' ? 6 : 8; }
+
+// Four upper-case hexadecimal digits, as the assembler writes them.
+bool ParseWord(std::string_view digits, std::uint16_t& word) {
+  unsigned value = 0;
+  for (char c : digits) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return false;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  word = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+// The items of one record up to its checksum, their memory words appended to `words`; false when
+// the record is not well formed.
+bool ReadRecord(std::string_view record, std::vector<std::uint16_t>& words) {
+  const std::size_t end = std::min(record.size(), kItemColumns);
+  std::uint16_t sum = 0;
+  std::size_t column = 0;
+  for (;;) {
+    if (column >= end) return false;
+    const ItemLayout* layout = LayoutOf(record[column]);
+    if (layout == nullptr) return false;
+    sum = static_cast<std::uint16_t>(sum + static_cast<unsigned char>(record[column]));
+    ++column;
+    std::uint16_t fieldWords[3] = {};
+    int wordIndex = 0;
+    for (std::size_t field = 0; field < layout->fields.size(); ++field) {
+      const char kind = layout->fields[field];
+      const std::size_t width = FieldWidth(kind);
+      if (column + width > end) return false;
+      const std::string_view text = record.substr(column, width);
+      if (kind == 'W' && !ParseWord(text, fieldWords[wordIndex++])) return false;
+      if (layout->tag != kChecksumTag)
+        for (char c : text) sum = static_cast<std::uint16_t>(sum + static_cast<unsigned char>(c));
+      column += width;
+    }
+    if (layout->tag == kChecksumTag)
+      return static_cast<std::uint16_t>(sum + fieldWords[0]) == 0 && column < end &&
+             record[column] == kEndOfRecordTag;
+    // The items that carry a memory word have word fields only.
+    if (layout->dataField != kNoDataWord) words.push_back(fieldWords[layout->dataField]);
+  }
 }
 
 }  // namespace
 
-std::string SignificantObjectBytes(std::string_view fileBytes) {
-  std::string significant;
-  for (char c : fileBytes)
-    if (!CollectObjectByte(significant, c)) break;
-  return significant;
-}
-
-// Three states: looking for the first "T" after which words count, looking for a data tag, and
-// taking the four digits of one data item. A digit that is not a hex digit repeats the one before
-// it, and before any digit that is 0.
-std::vector<std::uint16_t> ScanDataWords(std::string_view significant) {
-  enum class State { kSeekT, kSeekTag, kField };
-  const std::size_t count = significant.size();
-  auto at = [&](std::size_t i) { return i < count ? significant[i] : '\0'; };
-  std::vector<std::uint16_t> words;
-  State state = State::kSeekT;
-  std::size_t p = 0;
-  int previousDigit = 0;
-  for (;;) {
-    switch (state) {
-      case State::kSeekT:
-        if (at(p++) == 'T')
-          state = State::kSeekTag;
-        else if (p > count)
-          return words;
-        break;
-      case State::kSeekTag:
-        if (p >= count || at(p) == ':') return words;
-        if (IsDataTag(at(p)))
-          state = State::kField;
-        else
-          ++p;
-        break;
-      case State::kField: {
-        // A field cut off by the end of the bytes gives no word: its digits are not in the file.
-        if (p + 4 >= count) return words;
-        unsigned word = 0;
-        for (int i = 0; i < 4; ++i) {
-          int digit = HexDigitValue(at(++p));  // upper case only, as the assembler writes
-          if (digit < 0) digit = previousDigit;
-          previousDigit = digit;
-          word = word * 16 + static_cast<unsigned>(digit);
-        }
-        words.push_back(static_cast<std::uint16_t>(word));
-        char next = at(++p);
-        if (IsDataTag(next)) break;
-        if (next == '7')
-          state = State::kSeekT;
-        else if (p <= count)
-          state = State::kSeekTag;
-        else
-          return words;
-        break;
-      }
+ObjectDataWords ReadObjectDataWords(std::string_view objectText) {
+  // A Ctrl-Z ends a text file, as it always has.
+  objectText = objectText.substr(0, objectText.find('\x1A'));
+  ObjectDataWords result;
+  bool insideModule = false;
+  int number = 0;
+  while (!objectText.empty()) {
+    const std::size_t lineEnd = objectText.find('\n');
+    std::string_view record = objectText.substr(0, lineEnd);
+    objectText.remove_prefix(lineEnd == std::string_view::npos ? objectText.size() : lineEnd + 1);
+    if (record.ends_with('\r')) record.remove_suffix(1);
+    ++number;
+    if (record.starts_with(kEndOfModuleTag)) {
+      insideModule = false;
+      continue;
+    }
+    insideModule = true;
+    if (!ReadRecord(record, result.words)) {
+      result.damagedRecord = number;
+      return result;
     }
   }
+  // A file that ends inside a module, or holds no module at all, is cut short.
+  if (insideModule || number == 0) result.damagedRecord = std::max(number, 1);
+  return result;
 }
 
-ImageOutcome WriteObjectImage(std::string_view base, IoError& error) {
-  std::string objectName = std::string(base) + ".mpo";
-  std::FILE* object = std::fopen(ExistingPath(objectName).c_str(), "rb");
-  if (object == nullptr) return ImageOutcome::kNoObject;
-  // Reading stops where the collection does, so a long file is never read to its end.
-  std::string significant;
-  for (int c; (c = std::getc(object)) != EOF;)
-    if (!CollectObjectByte(significant, static_cast<char>(c))) break;
-  std::fclose(object);
-
+ObjectImage WriteObjectImage(std::string_view base) {
+  ObjectImage result;
+  std::string object;
+  if (!ReadWholeFile(std::string(base) + ".mpo", object, result.error)) {
+    result.outcome = ImageOutcome::kNoObject;
+    return result;
+  }
+  const ObjectDataWords found = ReadObjectDataWords(object);
+  if (found.damagedRecord != 0) {
+    result.outcome = ImageOutcome::kDamaged;
+    result.damagedRecord = found.damagedRecord;
+    return result;
+  }
   std::string image;
-  for (std::uint16_t word : ScanDataWords(significant)) {
+  for (std::uint16_t word : found.words) {
     image += static_cast<char>(word & 0xFF);
     image += static_cast<char>(word >> 8);
   }
-  if (!WriteWholeFile(std::string(base) + ".dat", image, error, ReaderWait::FailAtOnce))
-    return ImageOutcome::kNotWritten;
-  return ImageOutcome::kWritten;
+  if (!WriteWholeFile(std::string(base) + ".dat", image, result.error, ReaderWait::FailAtOnce))
+    result.outcome = ImageOutcome::kNotWritten;
+  else if (found.words.empty())
+    result.outcome = ImageOutcome::kNoDataWords;
+  return result;
 }
 
 }  // namespace quarn

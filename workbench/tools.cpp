@@ -1,5 +1,6 @@
 #include "workbench/tools.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/child.h"
@@ -52,6 +53,37 @@ void PressAnyKey(Desk& desk, std::string_view text) {
     ReadKey(desk);
 }
 
+// A child that could not be started is told when its menu returns; the name is the program's own,
+// without the folder it was looked for in.
+bool StartChild(Desk& desk, const std::vector<std::string>& command) {
+  const ChildRun run = RunChild(command);
+  if (run.started) return true;
+  const std::string& path = command.empty() ? std::string() : command.front();
+  desk.tools.note = " Cannot start " + path.substr(path.rfind('/') + 1) + ": " + run.reason;
+  return false;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The image after an assembly. One that cannot be written is told under the assembler's report,
+// as the system says it; what the object itself lacks is told when the menu returns.
+void MakeImage(Desk& desk, const std::string& base) {
+  const ObjectImage image = WriteObjectImage(base);
+  const std::string object = UpperCase(base) + ".MPO";
+  switch (image.outcome) {
+    case ImageOutcome::kNotWritten: TellLine(desk, IoErrorText(image.error)); return;
+    case ImageOutcome::kDamaged:
+      desk.tools.note = " Damaged object " + object + ": record " + std::to_string(image.damagedRecord);
+      return;
+    case ImageOutcome::kNoDataWords: desk.tools.note = " No data words in " + object; return;
+    case ImageOutcome::kWritten:
+    case ImageOutcome::kNoObject: return;
+  }
+}
+
 // The frame and the memory view from address 0 come back after every child.
 void Redraw(Desk& desk) {
   DrawFrame(desk);
@@ -76,11 +108,8 @@ void BuildWorkFile(Desk& desk, std::string_view program, std::string_view first,
   const std::string tail = base + std::string(first) + " " + base + std::string(second) + " " +
                            base + std::string(third);
   LendTerminal(desk);
-  RunChild(ToolCommand(desk, program, tail));
-  if (makeImage) {
-    IoError error;
-    if (WriteObjectImage(base, error) == ImageOutcome::kNotWritten) TellLine(desk, IoErrorText(error));
-  }
+  // An assembler that never ran leaves an old object, whose image is no news.
+  if (StartChild(desk, ToolCommand(desk, program, tail)) && makeImage) MakeImage(desk, base);
   desk.workFile = base + ".asm";
   PressAnyKey(desk, "Press any key to continue...");
   TakeTerminalBack(desk);
@@ -121,8 +150,17 @@ std::vector<std::string> ToolCommand(const Desk& desk, std::string_view program,
 
 void RunTool(Desk& desk, std::string_view program, std::string_view argument) {
   LendTerminal(desk);
-  RunChild(ToolCommand(desk, program, argument));
+  StartChild(desk, ToolCommand(desk, program, argument));
   TakeTerminalBack(desk);
+}
+
+void ShowToolNote(Desk& desk) {
+  if (desk.tools.note.empty()) return;
+  OpenPane(desk, kStatusPane);
+  // Up to the pane's last cell but one, which would scroll it.
+  Write(desk, std::string_view(desk.tools.note).substr(0, kStatusNoteLength));
+  desk.tools.note.clear();
+  Beep(desk);
 }
 
 bool TextMenuOpens(Desk& desk) {
@@ -163,7 +201,7 @@ void UserItem(Desk& desk) {
   desk.tools.userProgram = ReadText(desk, "");
   OpenPane(desk, kWholeScreen);
   LendTerminal(desk);
-  if (!desk.tools.userProgram.empty()) RunChild(ToolCommand(desk, desk.tools.userProgram, ""));
+  if (!desk.tools.userProgram.empty()) StartChild(desk, ToolCommand(desk, desk.tools.userProgram, ""));
   PressAnyKey(desk, "Press any key to continue . . .");
   TakeTerminalBack(desk);
   Redraw(desk);

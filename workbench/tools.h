@@ -32,8 +32,14 @@ std::vector<std::string> ToolCommand(const Desk& desk, std::string_view program,
                                      std::string_view argument);
 
 // Runs `program` with the command tail " " + argument and waits for it; the terminal is lent to
-// the child meanwhile. Neither a failed start nor the child's exit status is reported.
+// the child meanwhile. The child's exit status is not looked at; a failed start is noted for the
+// status pane (below).
 void RunTool(Desk& desk, std::string_view program, std::string_view argument);
+
+// What the last child left to say (" Cannot start NAME: reason", or what the Compile image found),
+// shown in the status pane with the beep when a menu comes back; nothing when it said nothing.
+void ShowToolNote(Desk& desk);
+inline constexpr std::size_t kStatusNoteLength = 27 * 3 - 1;
 
 // Run each time the Text menu opens: the work file gets ".asm" and is shown in the status pane.
 bool TextMenuOpens(Desk& desk);

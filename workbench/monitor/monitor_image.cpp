@@ -1,7 +1,7 @@
 // Build-time tool: the board monitor's object file, as the kit's assembler wrote it, becomes the
 // memory image "kordinwb.dat" that the debugger loads at board word 0xF90. The words are found by
-// the workbench's own scan, the one after every Compile, so the monitor is built exactly as a
-// user's program would be.
+// the workbench's own reader of object records, the one after every Compile, so the monitor is
+// built exactly as a user's program would be.
 //
 //   monitor_image MONITOR.MPO KORDINWB.DAT
 #include <cstdint>
@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
   std::string object;
   quarn::IoError error;
   if (!quarn::ReadWholeFile(argv[1], object, error)) return Fail(quarn::IoErrorText(error));
-  const std::string significant = quarn::SignificantObjectBytes(object);
-  if (significant.empty() || significant.back() != ':') return Fail(std::string(argv[1]) + ": no end of module");
-  const std::vector<std::uint16_t> words = quarn::ScanDataWords(significant);
+  const quarn::ObjectDataWords found = quarn::ReadObjectDataWords(object);
+  if (found.damagedRecord != 0)
+    return Fail(std::string(argv[1]) + ": record " + std::to_string(found.damagedRecord) + " is damaged");
+  const std::vector<std::uint16_t>& words = found.words;
   if (words.empty()) return Fail(std::string(argv[1]) + ": no data words");
   if (words.size() > kMonitorWords)
     return Fail(std::string(argv[1]) + ": " + std::to_string(words.size()) + " words do not fit below 0x1000");

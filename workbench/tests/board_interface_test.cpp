@@ -17,9 +17,10 @@ constexpr uint16_t kBranch = 0xF900;
 constexpr uint16_t kOutPort7 = 0x4F00;
 
 TEST(TimeText, TwoSignificantDigitsAndAFourDigitExponent) {
-  const std::pair<uint16_t, const char*> cases[] = {
+  const std::pair<uint64_t, const char*> cases[] = {
       {0, " 0.0E+0000"},     {1190, " 1.0E+0003"}, {1, " 8.4E-0001"},  {12, " 1.0E+0001"},
       {119, " 1.0E+0002"},   {125, " 1.1E+0002"},  {65535, " 5.5E+0004"}, {2380, " 2.0E+0003"},
+      {3570000, " 3.0E+0006"},  // three seconds: far past the 16-bit count
   };
   for (const auto& [ticks, text] : cases) EXPECT_EQ(TimeText(ticks), text) << ticks;
 }
@@ -57,6 +58,16 @@ TEST_F(BoardRunTest, TheTimerGivesTheBoardsTimeInTicks) {
   EXPECT_EQ(ticks, TimerTicksOfCycles(desk.board.cycles));
   EXPECT_GE(ticks, 122);
   EXPECT_LE(ticks, 123);
+}
+
+TEST_F(BoardRunTest, ARunLongerThanTheTimersCountShowsItsWholeTime) {
+  // LARK AR1,255; then 256 times: LARK AR0,255, LARP AR0, 256 times four NOPs and BANZ (six
+  // cycles), LARP AR1, BANZ; OUT to port 7; B $. Some 394,500 cycles of 200 ns: 78.9 ms, beyond
+  // the 65536 ticks (55 ms) after which the timer's count starts again.
+  Load({0x71FF, 0x70FF, 0x6880, 0x7F80, 0x7F80, 0x7F80, 0x7F80, 0xF400, 0x0003, 0x6881, 0xF400, 0x0001,
+        kOutPort7, kBranch, 0x000D});
+  RunBoard(desk);
+  EXPECT_EQ(Row(21, 2, 28), " Time :  7.9E+0004 mksec   ");
 }
 
 TEST_F(BoardRunTest, AKeyEndsARunThatNeverInterruptsAndIsConsumed) {

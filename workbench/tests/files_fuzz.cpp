@@ -17,11 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quarn::WriteWholeFile("in.mpo", input, error);
   quarn::WriteWholeFile(std::string(quarn::kHelpFileName), input, error);
 
-  quarn::WriteObjectImage("in", error);
+  const quarn::ObjectImage made = quarn::WriteObjectImage("in");
   std::string image;
-  quarn::ReadWholeFile("in.dat", image, error);
-  // Every word of the image takes a tag and four digits of the object's bytes.
+  const bool written = quarn::ReadWholeFile("in.dat", image, error);
+  // Every word of the image takes a tag and four digits of the object's bytes, and a damaged
+  // object gives no image at all.
   if (image.size() / 2 * 5 > input.size()) __builtin_trap();
+  if (made.outcome == quarn::ImageOutcome::kDamaged && written) __builtin_trap();
 
   const std::string keyword = input.substr(0, 4);
   for (std::string_view word : {std::string_view(keyword), quarn::kHelpKeywords[22]}) {

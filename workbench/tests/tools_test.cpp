@@ -17,7 +17,7 @@ constexpr std::string_view kRecorder =
     "#!/bin/sh\nprintf '%s|' \"$(basename \"$0\")\" \"$@\" >> record\necho >> record\n";
 constexpr std::string_view kAssembler =
     "#!/bin/sh\nprintf '%s|' \"$(basename \"$0\")\" \"$@\" >> record\necho >> record\n"
-    "printf 'K0000TEST    TB1234C56787ABCDF   TEST   1\\n:' > \"$3\"\n";
+    "printf 'K0000TEST    B1234C56787FAD5F%52sTEST   1\\n:' '' > \"$3\"\n";
 
 class ToolsTest : public testing::DeskTest {
  protected:
@@ -118,9 +118,11 @@ TEST_F(ToolsTest, FileTakesTheTypedNameOrAsm) {
   EXPECT_EQ(desk.workFile, "Filter.ASM");
 }
 
-TEST_F(ToolsTest, AProgramThatCannotBeStartedLeavesTheWorkbenchWhole) {
+TEST_F(ToolsTest, AProgramThatCannotBeStartedIsSaidAndNoImageIsMade) {
   desk.tools.programDirectory = folder_.path() + "/empty";
   desk.workFile = "prog.asm";
+  // An object from an earlier run stands there; an assembler that never ran makes no image of it.
+  folder_.Write("prog.mpo", "K0000TEST    B1234C56787FAD5F" + std::string(52, ' ') + "TEST   1\n:");
   Keys("x");
   CompileItem(desk);
   EXPECT_EQ(Record(), "");
@@ -129,6 +131,40 @@ TEST_F(ToolsTest, AProgramThatCannotBeStartedLeavesTheWorkbenchWhole) {
   EXPECT_TRUE(FrameDrawn());
   EXPECT_TRUE(desk.keys.waiting.empty());
   EXPECT_FALSE(desk.quit);
+  // Told when the menu comes back, in the status pane and with the beep.
+  EXPECT_EQ(desk.tools.note, " Cannot start quarnmac: No such file or directory");
+  ShowToolNote(desk);
+  EXPECT_EQ(Row(20, 2, 28), " Cannot start quarnmac: No ");
+  EXPECT_EQ(Row(21, 2, 28), "such file or directory     ");
+  EXPECT_EQ(desk.beeps, 1);
+  EXPECT_TRUE(desk.tools.note.empty());
+  ShowToolNote(desk);
+  EXPECT_EQ(desk.beeps, 1) << "said once";
+
+  folder_.Write("bin/plain", "not a program\n");
+  Keys("plain\rx");
+  UserItem(desk);
+  EXPECT_EQ(desk.tools.note, " Cannot start plain: No such file or directory")
+      << "a file that is no program is not found as one";
+}
+
+TEST_F(ToolsTest, WhatTheObjectLacksIsSaidAfterCompile) {
+  struct {
+    std::string items;  // the first record up to its checksum
+    const char* note;
+  } cases[] = {
+      {"K0000TEST    7FCFEF", " No data words in PROG.MPO"},
+      {"K0000TEST    B1234C56787FFFFF", " Damaged object PROG.MPO: record 1"},
+  };
+  for (const auto& c : cases) {
+    const std::string object = c.items + std::string(72 - c.items.size(), ' ') + "TEST   1\n:";
+    Program("quarnmac", "#!/bin/sh\nprintf '%s' '" + object + "' > \"$3\"\n");
+    desk.workFile = "prog";
+    Keys("x");
+    CompileItem(desk);
+    EXPECT_EQ(desk.tools.note, c.note);
+    desk.tools.note.clear();
+  }
 }
 
 TEST_F(ToolsTest, UserRunsTheNamedProgramAndAlwaysWaitsForAKey) {
