@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/number_text.h"
 #include "platform/textfile.h"
 
 namespace quarn {
@@ -67,12 +68,6 @@ const ItemRow* FindItem(const ItemRow (&rows)[N], char tag) {
   return nullptr;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string WithoutPadding(std::string_view text) {
   std::size_t end = text.find_last_not_of(' ');
   return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
@@ -114,7 +109,7 @@ bool ReadFields(Reading& r, std::string_view record, std::size_t& column, const 
     } else {
       int value = 0;
       for (char c : text) {
-        const int digit = HexValue(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) return Fail(r, std::string("item '") + row.tag + "' holds \"" + std::string(text) + "\"");
         value = value * 16 + digit;
       }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/number_text.h"
+
 namespace quarn::lsp {
 namespace {
 
@@ -33,13 +35,6 @@ std::size_t OffsetOf(const Document& document, const Position& place) {
   if (place.line >= LineCount(document)) return document.text.size();
   std::size_t start = document.lineStarts[static_cast<std::size_t>(place.line)];
   return start + ByteColumn(LineText(document, place.line), place.character);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -118,9 +113,10 @@ std::string PathOfUri(std::string_view uri) {
   std::string path;
   for (std::size_t i = 0; i < uri.size(); ++i) {
     if (uri[i] == '?' || uri[i] == '#') break;
-    if (uri[i] == '%' && i + 2 < uri.size() && HexDigit(uri[i + 1]) >= 0 &&
-        HexDigit(uri[i + 2]) >= 0) {
-      path += static_cast<char>(HexDigit(uri[i + 1]) * 16 + HexDigit(uri[i + 2]));
+    if (uri[i] == '%' && i + 2 < uri.size() && HexDigitValueAnyCase(uri[i + 1]) >= 0 &&
+        HexDigitValueAnyCase(uri[i + 2]) >= 0) {
+      path += static_cast<char>(HexDigitValueAnyCase(uri[i + 1]) * 16 +
+                                HexDigitValueAnyCase(uri[i + 2]));
       i += 2;
     } else {
       path += uri[i];

@@ -48,7 +48,8 @@ inline constexpr int HexDigitValue(char c) {
   return -1;
 }
 
-// The same for text a person types into the workbench, where "ff" is as good as "FF".
+// The same for text that may come in either case, where "ff" is as good as "FF": what a person
+// types into the workbench, the percent escapes of a URI.
 inline constexpr int HexDigitValueAnyCase(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return HexDigitValue(c);
