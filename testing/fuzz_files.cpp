@@ -122,4 +122,48 @@ std::string LayOutFiles(const std::uint8_t* data, std::size_t size) {
   return main;
 }
 
+namespace {
+
+bool StartsAName(char before) {
+  return before == ' ' || before == '\t' || before == ',' || before == '\n' || before == '\r' ||
+         before == '(' || before == '=' || before == '\'' || before == '"';
+}
+
+}  // namespace
+
+void KeepNamesInside(std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool starts = i == 0 || StartsAName(text[i - 1]);
+    if (text[i] == '/' && starts && (i + 1 == text.size() || text[i + 1] != '*')) text[i] = '_';
+    if (text[i] == '.' && i + 1 < text.size() && text[i + 1] == '.') text[i + 1] = '_';
+  }
+}
+
+CommandLine LayOutCommandLine(const char* target, const char* program, const std::uint8_t* data,
+                              std::size_t size) {
+  EnterEmptyFolder(target);
+  std::string text = LayOutFiles(data, size);
+  std::string_view lines = text;
+  std::size_t end = lines.find('\n');
+  std::string_view first = lines.substr(0, end);
+  if (first.starts_with('=')) {
+    setenv("SOURCE_DATE_EPOCH", std::string(first.substr(1)).c_str(), 1);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  } else {
+    unsetenv("SOURCE_DATE_EPOCH");
+  }
+  CommandLine line;
+  line.arguments.emplace_back(program);
+  while (!lines.empty()) {
+    end = lines.find('\n');
+    std::string argument(lines.substr(0, end));
+    KeepNamesInside(argument);
+    line.arguments.push_back(argument);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
+  for (std::string& argument : line.arguments) line.argv.push_back(argument.data());
+  line.argv.push_back(nullptr);
+  return line;
+}
+
 }  // namespace quarn::fuzzing
