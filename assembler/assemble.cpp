@@ -8,12 +8,12 @@ namespace {
 
 bool OpenOutputs(Assembler& as) {
   IoError error;
-  if (!CreateOutput(as.object, as.objectName, error) ||
-      !CreateOutput(as.listing, as.listingName, error)) {
+  if (!CreateOutput(as.object.file, as.objectName, error) ||
+      !CreateOutput(as.listing.file, as.listingName, error)) {
     WriteLine(as.console, IoErrorText(error));
     return false;
   }
-  as.listingNull = IsNullDevice(as.listingName);
+  as.listing.toNullDevice = IsNullDevice(as.listingName);
   as.temp = OpenLockedWorkFile(as.tempLock);
   if (as.temp == nullptr) {
     WriteLine(as.console, IoErrorText(SystemError("$TEMP.DAT")));
@@ -82,22 +82,26 @@ bool RunPass(Assembler& as, Pass pass) {
 }  // namespace
 
 void StartStatement(Assembler& as) {
-  as.listThisLine = true;
-  as.selfListed = false;
-  as.form = ValueForm::None;
-  as.lineValue = Value{};
-  as.hasLabel = false;
+  Statement& statement = as.statement;
+  statement.listThisLine = true;
+  statement.selfListed = false;
+  statement.form = ValueForm::None;
+  statement.value = Value{};
+  statement.hasLabel = false;
 }
 
 void ProcessStatement(Assembler& as) {
   StartStatement(as);
-  if (as.line[1] == '*') return;
+  if (as.statement.line[1] == '*') return;
   StartLine(as);
-  int kept = as.diagnosticCount;
-  ScanFields(as);
-  MacroKeyword keyword = KeywordOf(as.token);
-  // A definition line is only stored: what its field scan found is not reported.
-  if (as.definitionOpen || keyword == MacroKeyword::Macro) as.diagnosticCount = kept;
+  MacroKeyword keyword;
+  {
+    // A definition line is only stored: what its field scan found is not reported.
+    DroppedDiagnostics fieldScan(as.statement);
+    ScanFields(as);
+    keyword = KeywordOf(as.statement.token);
+    if (!as.definitionOpen && keyword != MacroKeyword::Macro) fieldScan.Keep();
+  }
   if (as.definitionOpen) {
     // A definition without a name is listed but neither stored nor assembled.
     if (as.macros.open >= 0) StoreDefinitionLine(as, as.macros.open);
@@ -114,11 +118,11 @@ void ProcessStatement(Assembler& as) {
 // A macro named like an opcode hides it; a name found in neither table may still be a member of a
 // macro library.
 void DispatchStatement(Assembler& as) {
-  const Token& opcode = as.token;
+  const Token& opcode = as.statement.token;
   bool named = opcode.kind == TokenKind::Symbol;
   if (opcode.kind == TokenKind::Separator) {
     DefineLabel(as);
-    as.form = ValueForm::Location;
+    as.statement.form = ValueForm::Location;
     return;
   }
   if (named) {
@@ -155,9 +159,10 @@ void DispatchStatement(Assembler& as) {
 }
 
 void FinishLine(Assembler& as) {
-  if (IsPass2(as) && !as.selfListed &&
-      ((as.listThisLine && as.listingOn) || as.diagnosticCount > 0))
-    ListLine(as, true, as.form, as.location, as.lineValue);
+  Statement& statement = as.statement;
+  if (IsPass2(as) && !statement.selfListed &&
+      ((statement.listThisLine && as.listing.enabled) || statement.diagnosticCount > 0))
+    ListLine(as, true, statement.form, as.location, statement.value);
   WriteRedefinitionNotices(as);
   if (IsPass2(as)) ListDiagnostics(as);
 }
@@ -168,6 +173,8 @@ void FailWorkFile(Assembler& as, std::string_view name) {
 }
 
 int RunAssembler(Assembler& as, std::string_view commandTail) {
+  ObjectWriter& object = as.object;
+  Listing& listing = as.listing;
   WriteLine(as.console, kAssemblerBanner);
   WriteLine(as.console, "");
   if (!RunFileDialogue(as, commandTail) || !FilesAreDistinct(as)) return 2;
@@ -188,8 +195,8 @@ int RunAssembler(Assembler& as, std::string_view commandTail) {
   }
   CloseAllLevels(as);
   if (!OpenOutputs(as)) {
-    AbandonOutput(as.object);
-    AbandonOutput(as.listing);
+    AbandonOutput(object.file);
+    AbandonOutput(listing.file);
     ReleaseWorkFiles(as);
     return 2;
   }
@@ -205,13 +212,13 @@ int RunAssembler(Assembler& as, std::string_view commandTail) {
   ReleaseWorkFiles(as);
 
   if (!completed) {
-    AbandonOutput(as.object);
-    AbandonOutput(as.listing);
+    AbandonOutput(object.file);
+    AbandonOutput(listing.file);
     return 2;
   }
-  if (!CommitOutput(as.object, error) || !CommitOutput(as.listing, error)) {
+  if (!CommitOutput(object.file, error) || !CommitOutput(listing.file, error)) {
     WriteLine(as.console, IoErrorText(error));
-    AbandonOutput(as.listing);
+    AbandonOutput(listing.file);
     return 2;
   }
   if (as.debug.on && !WriteDebugRecords(as)) return 2;

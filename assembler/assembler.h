@@ -273,6 +273,75 @@ struct Module {
 
 enum Option { kOptionN, kOptionS, kOptionX, kOptionD, kOptionT, kOptionB };
 
+// The statement being assembled: its text, the reader's place in it, its fields and what it
+// raised. One value, so that whatever borrows the line buffer in the middle of a statement (a
+// library member being stored) gives it back by one assignment.
+struct Statement {
+  std::array<char, kLineColumns + 2> line{};  // columns 1 to 60 at line[1..60]
+  int column = 0;
+  char character = ' ';
+  CharClass charClass = CharClass::End;
+  bool compression = true;  // a run of blanks reads as one blank
+  bool comparison = false;  // in a $IF operand a ">" after a term compares
+  Token token;
+  Name label{};
+  bool hasLabel = false;
+  bool labelConsumed = false;
+  bool listThisLine = true;
+  bool selfListed = false;  // the statement listed its own lines
+  ValueForm form = ValueForm::None;  // what its listing line shows in the value columns
+  Value value;
+  std::array<std::uint8_t, kMaxLineDiagnostics> diagnostics{};
+  int diagnosticCount = 0;
+};
+
+// What the statement's diagnostics gain while the guard lives is dropped when it ends: for a scan
+// made for its tokens alone, whose findings are not the statement's to report. Keep() lets them
+// stand after all.
+class DroppedDiagnostics {
+ public:
+  explicit DroppedDiagnostics(Statement& statement)
+      : statement_(statement), kept_(statement.diagnosticCount) {}
+  ~DroppedDiagnostics() {
+    if (dropping_) statement_.diagnosticCount = kept_;
+  }
+  DroppedDiagnostics(const DroppedDiagnostics&) = delete;
+  DroppedDiagnostics& operator=(const DroppedDiagnostics&) = delete;
+  void Keep() { dropping_ = false; }
+
+ private:
+  Statement& statement_;
+  int kept_;
+  bool dropping_ = true;
+};
+
+// The object file and the record being filled.
+struct ObjectWriter {
+  OutputFile file;
+  bool enabled = true;
+  std::array<char, 81> record{};
+  int recordColumn = 1;
+  std::uint16_t checksum = 0;
+  std::uint16_t sequence = 0;
+  bool bytePending = false;
+  std::uint8_t pendingByte = 0;
+  bool loadAddressDue = false;
+  std::uint16_t nextReference = 0;
+};
+
+// The listing file, its pages and the module's diagnostic counts that its summary line shows.
+struct Listing {
+  OutputFile file;
+  bool enabled = true;
+  bool toNullDevice = false;  // nothing to format when the listing is the null device
+  std::uint16_t page = 0;
+  int pageLines = 100;
+  std::array<char, 50> subtitle{};
+  int errors = 0, warnings = 0;
+  std::uint16_t lastErrorLine = 0;
+  char lastErrorMarker = ' ';
+};
+
 struct Assembler {
   Console console;
   // Where diagnostics also go in the compiler form "FILE:LINE: error: TEXT" for editors; none when
@@ -303,50 +372,14 @@ struct Assembler {
   std::uint16_t absoluteHighWater = 0;
   int currentSection = 0;
   bool definitionOpen = false;  // between "$MACRO" and "$END"
+  bool endSeen = false;         // END ended the module
   MacroState macros;
 
-  // the line being assembled: columns 1 to 60 at line[1..60]
-  std::array<char, kLineColumns + 2> line{};
-  int column = 0;
-  char character = ' ';
-  CharClass charClass = CharClass::End;
-  bool compression = true;
-  bool comparison = false;
-  Token token;
-  Name label{};
-  bool hasLabel = false;
-  bool labelConsumed = false;
-  bool listThisLine = true;
-  bool selfListed = false;  // the statement listed its own lines
-  bool endSeen = false;     // END ended the module
-  ValueForm form = ValueForm::None;
-  Value lineValue;
-  std::array<std::uint8_t, kMaxLineDiagnostics> diagnostics{};
-  int diagnosticCount = 0;
-
-  // object writer
-  OutputFile object;
-  std::array<char, 81> record{};
-  int recordColumn = 1;
-  std::uint16_t checksum = 0;
-  std::uint16_t sequence = 0;
-  bool bytePending = false;
-  std::uint8_t pendingByte = 0;
-  bool loadAddressDue = false;
-  bool objectEnabled = true;
-  std::uint16_t nextReference = 0;
-
-  // listing
-  OutputFile listing;
-  bool listingOn = true;
-  bool listingNull = false;  // nothing to format when the listing is the null device
-  std::uint16_t page = 0;
-  int pageLines = 100;
-  std::array<char, 50> subtitle{};
+  Statement statement;  // the line being assembled
+  ObjectWriter object;
+  Listing listing;
+  // The module's time stamp, in its object header and on every listing page.
   std::array<char, 8> time{}, date{};
-  int errors = 0, warnings = 0;
-  std::uint16_t lastErrorLine = 0;
-  char lastErrorMarker = ' ';
 
   DebugRecords debug;  // --debug-info
 };

@@ -95,7 +95,8 @@ void NoteSourceLine(Assembler& as) {
   int line = ++debug.levelLine[as.level];
   std::vector<std::string>& lines = debug.texts[debug.levelText[as.level]].lines;
   // A file copied twice is read twice; its lines are kept once.
-  if (static_cast<std::size_t>(line) > lines.size()) lines.push_back(Trimmed(as.line.data() + 1, kLineColumns));
+  if (static_cast<std::size_t>(line) > lines.size())
+    lines.push_back(Trimmed(as.statement.line.data() + 1, kLineColumns));
 }
 
 void NoteObjectItem(Assembler& as, char tag, std::initializer_list<std::uint16_t> words) {

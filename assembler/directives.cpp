@@ -13,29 +13,30 @@ const Name kBlankCommon = MakeName("$BLANK");
 const Name kDataName = MakeName("$DATA");
 
 void CheckTrailing(Assembler& as) {
-  if (as.token.kind != TokenKind::Separator) RecordDiagnostic(as, kTrailingOperands);
+  if (as.statement.token.kind != TokenKind::Separator) RecordDiagnostic(as, kTrailingOperands);
 }
 
 // The raw-text directives look at the characters after their operand's closing quote.
 void CheckTrailingCharacters(Assembler& as) {
-  if (as.charClass != CharClass::Blank && as.charClass != CharClass::End)
+  if (as.statement.charClass != CharClass::Blank && as.statement.charClass != CharClass::End)
     RecordDiagnostic(as, kTrailingOperands);
 }
 
-void SetForm(Assembler& as, ValueForm form) { as.form = form; }
+void SetForm(Assembler& as, ValueForm form) { as.statement.form = form; }
 
 // Pass 2 starts writing afresh wherever the location state changed.
 void RestartObjectOutput(Assembler& as) {
   if (!IsPass2(as)) return;
-  as.objectEnabled = true;
+  as.object.enabled = true;
   MakeLoadAddressDue(as);
 }
 
 // A quoted operand of fixed width: the text up to the next quote, no doubling, blanks kept.
 bool ReadQuotedField(Assembler& as, std::size_t width, std::string& text) {
   text.clear();
-  if (as.character != '\'') {
-    RecordDiagnostic(as, as.charClass == CharClass::End ? kStringRequired : kOpenQuoteMissing);
+  if (as.statement.character != '\'') {
+    bool atEnd = as.statement.charClass == CharClass::End;
+    RecordDiagnostic(as, atEnd ? kStringRequired : kOpenQuoteMissing);
     return false;
   }
   ReadUpToQuote(as, text);
@@ -75,7 +76,7 @@ int CreateSection(Module& module, SectionKind kind, const Name& name) {
 
 void Origin(Assembler& as, Directive directive) {
   SetForm(as, ValueForm::Location);
-  bool empty = as.token.kind == TokenKind::Separator;
+  bool empty = as.statement.token.kind == TokenKind::Separator;
   if (directive == Directive::AORG) {
     UpdateHighWater(as);
     std::uint16_t target = as.absoluteHighWater;
@@ -133,13 +134,13 @@ void Origin(Assembler& as, Directive directive) {
   as.absoluteMode = value.relocation == Relocation::Absolute;
   if (value.relocation == Relocation::Relocatable) as.currentSection = value.section;
   as.location = static_cast<std::uint16_t>(value.value);
-  as.objectEnabled = false;
-  as.loadAddressDue = false;
+  as.object.enabled = false;
+  as.object.loadAddressDue = false;
 }
 
 void Reserve(Assembler& as, Directive directive) {
   std::int32_t size = 0;
-  if (as.token.kind == TokenKind::Separator) {
+  if (as.statement.token.kind == TokenKind::Separator) {
     RecordDiagnostic(as, kInvalidExpression);
   } else {
     Value value = EvaluateExpression(as);
@@ -161,18 +162,19 @@ void Reserve(Assembler& as, Directive directive) {
 }
 
 void Equate(Assembler& as) {
-  bool empty = as.token.kind == TokenKind::Separator;
+  Statement& statement = as.statement;
+  bool empty = statement.token.kind == TokenKind::Separator;
   Value value;
   value.defined = false;
   if (!empty) value = EvaluateExpression(as);
   CheckTrailing(as);
-  as.labelConsumed = true;
+  statement.labelConsumed = true;
   SymbolTable& table = as.module.symbols;
   auto word = static_cast<std::uint16_t>(value.value);
   bool absolute = value.relocation != Relocation::Relocatable;
   if (!IsPass2(as)) {
-    if (!as.hasLabel) return;
-    Symbol& symbol = table.symbols[FindOrInsertSymbol(table, as.label)];
+    if (!statement.hasLabel) return;
+    Symbol& symbol = table.symbols[FindOrInsertSymbol(table, statement.label)];
     if (symbol.kind == SymbolKind::External || symbol.kind == SymbolKind::Predefined) return;
     symbol.kind = SymbolKind::Defined;
     symbol.value = word;
@@ -182,16 +184,16 @@ void Equate(Assembler& as) {
     return;
   }
   SetForm(as, ValueForm::Value);
-  as.lineValue = value;
-  if (!as.hasLabel) RecordDiagnostic(as, kLabelRequired);
+  statement.value = value;
+  if (!statement.hasLabel) RecordDiagnostic(as, kLabelRequired);
   if (empty) {
     RecordDiagnostic(as, kOperandMissing);
   } else {
     if (value.value < -32768 || value.value > 65535) RecordDiagnostic(as, kValueTruncated);
     if (!value.defined) RecordDiagnostic(as, kInvalidExpression);
   }
-  if (!as.hasLabel) return;
-  int index = LookUpSymbol(as, as.label, true);
+  if (!statement.hasLabel) return;
+  int index = LookUpSymbol(as, statement.label, true);
   Symbol& symbol = table.symbols[index];
   if (symbol.kind != SymbolKind::Defined) {
     RecordDiagnostic(as, kInvalidExpression);
@@ -205,6 +207,7 @@ void Equate(Assembler& as) {
 }
 
 void Data(Assembler& as) {
+  Statement& statement = as.statement;
   // Every operand may be empty, so a 60-column line holds at most one word per column.
   std::array<Value, kLineColumns + 1> values;
   int count = 0;
@@ -220,31 +223,33 @@ void Data(Assembler& as) {
     }
     if (count < static_cast<int>(values.size())) values[count++] = value;
     SkipToComma(as);
-    if (as.token.kind != TokenKind::Comma) break;
+    if (statement.token.kind != TokenKind::Comma) break;
     NextToken(as);
   }
   std::uint16_t start = as.location;
   as.location = static_cast<std::uint16_t>(as.location + count);
   if (!IsPass2(as)) return;
   for (int i = 0; i < count; ++i) WriteDataWord(as, values[i]);
-  if (as.listingOn || as.diagnosticCount > 0) {
+  if (as.listing.enabled || statement.diagnosticCount > 0) {
     ListLine(as, true, ValueForm::LocationWord, start, values[0]);
     if (!as.module.options[kOptionD])
       for (int i = 1; i < count; ++i)
         ListLine(as, false, ValueForm::LocationWord, static_cast<std::uint16_t>(start + i), values[i]);
   }
-  as.selfListed = true;
+  statement.selfListed = true;
 }
 
 void Text(Assembler& as) {
+  Statement& statement = as.statement;
   bool negative = false;
-  if (as.character == '-') {
+  if (statement.character == '-') {
     negative = true;
     NextCharacter(as);
   }
   std::string bytes;
-  if (as.character != '\'') {
-    RecordDiagnostic(as, as.charClass == CharClass::End ? kStringRequired : kOpenQuoteMissing);
+  if (statement.character != '\'') {
+    bool atEnd = statement.charClass == CharClass::End;
+    RecordDiagnostic(as, atEnd ? kStringRequired : kOpenQuoteMissing);
   } else {
     // A 60-column line holds fewer characters than this between its quotes.
     char text[kLineColumns];
@@ -266,7 +271,7 @@ void Text(Assembler& as) {
   as.location = static_cast<std::uint16_t>(as.location + words);
   if (!IsPass2(as)) return;
   for (char byte : bytes) WriteByte(as, static_cast<std::uint8_t>(byte));
-  if (as.listingOn || as.diagnosticCount > 0) {
+  if (as.listing.enabled || statement.diagnosticCount > 0) {
     auto byteValue = [&](std::size_t i) {
       Value value;
       value.value = static_cast<unsigned char>(bytes[i]);
@@ -282,7 +287,7 @@ void Text(Assembler& as) {
                  byteValue(i));
     }
   }
-  as.selfListed = true;
+  statement.selfListed = true;
 }
 
 void Identify(Assembler& as) {
@@ -295,22 +300,22 @@ void Identify(Assembler& as) {
 }
 
 void Title(Assembler& as) {
-  as.listThisLine = false;
+  as.statement.listThisLine = false;
   SetForm(as, ValueForm::Location);
   std::string text;
   if (!ReadQuotedField(as, 50, text) || !IsPass2(as)) return;
-  as.subtitle.fill(' ');
-  std::copy(text.begin(), text.end(), as.subtitle.begin());
+  as.listing.subtitle.fill(' ');
+  std::copy(text.begin(), text.end(), as.listing.subtitle.begin());
 }
 
 void CommonSection(Assembler& as) {
   SetForm(as, ValueForm::Location);
   Name name = kBlankCommon;
-  if (as.character == '\'') {
+  if (as.statement.character == '\'') {
     std::string text;
     ReadQuotedField(as, 6, text);
     if (!text.empty()) name = MakeName(text);
-  } else if (as.charClass != CharClass::End) {
+  } else if (as.statement.charClass != CharClass::End) {
     RecordDiagnostic(as, kStringRequired);
   }
   SelectSection(as, SectionKind::Common, name);
@@ -341,36 +346,38 @@ void EndSection(Assembler& as, Directive directive) {
 
 // DEF, REF, SREF and LOAD: symbols separated by commas.
 void NameList(Assembler& as, Directive directive) {
+  Statement& statement = as.statement;
   for (;;) {
-    if (as.token.kind == TokenKind::Symbol) {
+    if (statement.token.kind == TokenKind::Symbol) {
       if (directive == Directive::LOAD) {
-        if (!IsPass2(as)) as.module.loads.insert(as.module.loads.begin(), as.token.name);
+        if (!IsPass2(as)) as.module.loads.insert(as.module.loads.begin(), statement.token.name);
       } else {
-        DeclareSymbol(as, directive, as.token.name);
+        DeclareSymbol(as, directive, statement.token.name);
       }
     } else {
       RecordDiagnostic(as, kSymbolRequired);
-      if (as.token.kind == TokenKind::Separator) return;
+      if (statement.token.kind == TokenKind::Separator) return;
     }
     NextToken(as);
-    if (as.token.kind == TokenKind::Separator) return;
-    if (as.token.kind != TokenKind::Comma) {
+    if (statement.token.kind == TokenKind::Separator) return;
+    if (statement.token.kind != TokenKind::Comma) {
       RecordDiagnostic(as, kCommaMissing);
       while (!IsSeparatorOrComma(as)) NextToken(as);
-      if (as.token.kind == TokenKind::Separator) return;
+      if (statement.token.kind == TokenKind::Separator) return;
     }
     NextToken(as);
   }
 }
 
 void Options(Assembler& as) {
+  Statement& statement = as.statement;
   // Pass 2 starts from the flags pass 1 collected over the whole module and only checks the words:
   // setting them again here would make them differ above and below this line.
   std::array<bool, 6> pass2Copy = as.module.options;
   std::array<bool, 6>& options = IsPass2(as) ? pass2Copy : as.module.options;
   for (;;) {
-    if (as.token.kind == TokenKind::Symbol) {
-      switch (as.token.name[0]) {
+    if (statement.token.kind == TokenKind::Symbol) {
+      switch (statement.token.name[0]) {
         case 'N': options[kOptionN] = true; break;
         case 'S': options[kOptionS] = true; break;
         case 'X': options[kOptionX] = true; break;
@@ -382,10 +389,10 @@ void Options(Assembler& as) {
       }
     } else {
       RecordDiagnostic(as, kSymbolRequired);
-      if (as.token.kind == TokenKind::Separator) return;
+      if (statement.token.kind == TokenKind::Separator) return;
     }
     NextToken(as);
-    if (as.token.kind != TokenKind::Comma) break;
+    if (statement.token.kind != TokenKind::Comma) break;
     NextToken(as);
   }
   CheckTrailing(as);
@@ -394,11 +401,11 @@ void Options(Assembler& as) {
 void End(Assembler& as) {
   as.endSeen = true;
   if (IsPass2(as)) FlushByte(as);
-  if (as.token.kind != TokenKind::Symbol) {
+  if (as.statement.token.kind != TokenKind::Symbol) {
     CheckTrailing(as);
     return;
   }
-  int index = LookUpSymbol(as, as.token.name, false);
+  int index = LookUpSymbol(as, as.statement.token.name, false);
   NextToken(as);
   CheckTrailing(as);
   if (!IsPass2(as)) return;
@@ -417,10 +424,11 @@ void End(Assembler& as) {
 }
 
 void Copy(Assembler& as) {
+  Statement& statement = as.statement;
   constexpr std::size_t kLongestName = 59;
   std::string name;
-  while (as.charClass != CharClass::Blank && as.charClass != CharClass::End) {
-    if (name.size() < kLongestName) name += as.character;
+  while (statement.charClass != CharClass::Blank && statement.charClass != CharClass::End) {
+    if (name.size() < kLongestName) name += statement.character;
     NextCharacter(as);
   }
   if (name.empty()) {
@@ -445,14 +453,15 @@ void Copy(Assembler& as) {
 }
 
 void Library(Assembler& as) {
+  Statement& statement = as.statement;
   SetForm(as, ValueForm::Location);
-  if (as.character != '\'') {
+  if (statement.character != '\'') {
     RecordDiagnostic(as, kSyntaxError);
     return;
   }
   std::string prefix;
   ReadUpToQuote(as, prefix);
-  if (as.charClass != CharClass::Blank && as.charClass != CharClass::End) {
+  if (statement.charClass != CharClass::Blank && statement.charClass != CharClass::End) {
     RecordDiagnostic(as, kTrailingOperands);
     return;
   }
@@ -483,20 +492,22 @@ int SelectSection(Assembler& as, SectionKind kind, const Name& name) {
   }
   UpdateHighWater(as);
   bool changed = index != as.currentSection || as.absoluteMode ||
-                 as.location != module.sections[index].size || !as.objectEnabled;
+                 as.location != module.sections[index].size || !as.object.enabled;
   as.currentSection = index;
   as.location = module.sections[index].size;
   as.absoluteMode = false;
   if (changed) RestartObjectOutput(as);
-  as.objectEnabled = true;
+  as.object.enabled = true;
   return index;
 }
 
 void ProcessDirective(Assembler& as, Directive directive) {
+  Statement& statement = as.statement;
+  Listing& listing = as.listing;
   // The operand field starts after one blank; raw-text directives read it character by character.
-  if (as.charClass == CharClass::Blank) {
+  if (statement.charClass == CharClass::Blank) {
     NextToken(as);
-  } else if (as.charClass != CharClass::End) {
+  } else if (statement.charClass != CharClass::End) {
     RecordDiagnostic(as, kBlankMissing);
   }
   switch (directive) {
@@ -529,12 +540,12 @@ void ProcessDirective(Assembler& as, Directive directive) {
     case Directive::LIST:
     case Directive::UNL:
     case Directive::PAGE:
-      as.listThisLine = false;
+      statement.listThisLine = false;
       SetForm(as, ValueForm::Location);
       if (!IsPass2(as)) return;
-      if (directive == Directive::LIST) as.listingOn = !as.module.options[kOptionN];
-      if (directive == Directive::UNL) as.listingOn = false;
-      if (directive == Directive::PAGE) as.pageLines = 100;
+      if (directive == Directive::LIST) listing.enabled = !as.module.options[kOptionN];
+      if (directive == Directive::UNL) listing.enabled = false;
+      if (directive == Directive::PAGE) listing.pageLines = 100;
       return;
     case Directive::DATA: Data(as); return;
     case Directive::EQU: Equate(as); return;

@@ -22,10 +22,11 @@ Value Evaluate(Assembler& as, Operands& operands) {
 
 // The memory operand (mem or ind) of the memory classes; true when it is indirect.
 bool ReadMemoryOperand(Assembler& as, Operands& operands) {
-  if (as.token.kind == TokenKind::Times) {
+  Statement& statement = as.statement;
+  if (statement.token.kind == TokenKind::Times) {
     std::uint16_t bits = 0x88;  // indirect, no next pointer yet
-    if (as.character == '+' || as.character == '-') {
-      bits |= as.character == '+' ? 0x20 : 0x10;
+    if (statement.character == '+' || statement.character == '-') {
+      bits |= statement.character == '+' ? 0x20 : 0x10;
       NextCharacter(as);
     }
     operands.word |= bits;
@@ -54,10 +55,11 @@ bool CannotStartRegister(TokenKind kind) {
 
 // A next-pointer or auxiliary-register operand: absolute, 0 or 1.
 std::uint16_t ReadRegister(Assembler& as, Operands& operands) {
-  if (CannotStartRegister(as.token.kind)) {
+  const Token& token = as.statement.token;
+  if (CannotStartRegister(token.kind)) {
     RecordDiagnostic(as, kRegisterRequired);
-    while (as.token.kind != TokenKind::Separator && as.token.kind != TokenKind::Plus &&
-           as.token.kind != TokenKind::RightParen && as.token.kind != TokenKind::Comma)
+    while (token.kind != TokenKind::Separator && token.kind != TokenKind::Plus &&
+           token.kind != TokenKind::RightParen && token.kind != TokenKind::Comma)
       NextToken(as);
     return 0;
   }
@@ -70,7 +72,7 @@ std::uint16_t ReadRegister(Assembler& as, Operands& operands) {
 }
 
 void ReadNextPointer(Assembler& as, Operands& operands) {
-  if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
+  if (as.statement.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
   operands.word = static_cast<std::uint16_t>((operands.word & ~0x08) | ReadRegister(as, operands));
 }
 
@@ -116,7 +118,7 @@ void ReadBranch(Assembler& as, const OpcodeEntry&, Operands& operands) {
 // SACH, SACL: mem [,shift] or ind [,shift [,p]]; only the high-word store may shift.
 void ReadStoreShift(Assembler& as, const OpcodeEntry& entry, Operands& operands) {
   bool indirect = ReadMemoryOperand(as, operands);
-  if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
+  if (as.statement.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
   Value shift = Evaluate(as, operands);
   bool isHigh = entry.opcode == kStoreHighOpcode;
   if (shift.relocation != Relocation::Absolute) {
@@ -147,7 +149,7 @@ void ReadAuxiliaryMemory(Assembler& as, const OpcodeEntry&, Operands& operands) 
 // ADD, LAC, SUB: mem [,shift] or ind [,shift [,p]].
 void ReadShiftedMemory(Assembler& as, const OpcodeEntry&, Operands& operands) {
   bool indirect = ReadMemoryOperand(as, operands);
-  if (as.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
+  if (as.statement.token.kind != TokenKind::Comma || !ExpectOperand(as)) return;
   operands.word |= static_cast<std::uint16_t>(ReadRangedConstant(as, operands, 0, 15) << 8);
   if (indirect) ReadNextPointer(as, operands);
 }
@@ -155,7 +157,7 @@ void ReadShiftedMemory(Assembler& as, const OpcodeEntry&, Operands& operands) {
 // LARK: ar ,constant.
 void ReadAuxiliaryConstant(Assembler& as, const OpcodeEntry&, Operands& operands) {
   operands.word |= static_cast<std::uint16_t>(ReadRegister(as, operands) << 8);
-  if (as.token.kind != TokenKind::Comma) RecordDiagnostic(as, kCommaMissing);
+  if (as.statement.token.kind != TokenKind::Comma) RecordDiagnostic(as, kCommaMissing);
   NextToken(as);
   ReadFieldConstant(as, operands, 0, 255, 0x00FF);
 }
@@ -198,17 +200,18 @@ void ReadOperands(Assembler& as, const OpcodeEntry& entry, Operands& operands) {
 }  // namespace
 
 void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
+  Statement& statement = as.statement;
   WriteLoadAddressIfDue(as);
   DefineLabel(as);
   NextToken(as);
-  if (as.token.kind != TokenKind::Separator) RecordDiagnostic(as, kBlankMissing);
+  if (statement.token.kind != TokenKind::Separator) RecordDiagnostic(as, kBlankMissing);
   Operands operands;
   operands.word = entry.opcode;
   bool branch = entry.operands == OperandClass::Branch;
   if (entry.operands != OperandClass::None) {
     NextToken(as);
     ReadOperands(as, entry, operands);
-    if (as.token.kind != TokenKind::Separator) RecordDiagnostic(as, kTrailingOperands);
+    if (statement.token.kind != TokenKind::Separator) RecordDiagnostic(as, kTrailingOperands);
   }
   if (operands.hasField) {
     WriteFieldWord(as, operands.word, operands.field, operands.mask);
@@ -220,7 +223,7 @@ void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
   if (branch) WriteDataWord(as, operands.secondWord);
 
   std::uint16_t location = as.location;
-  if (as.listingOn || as.diagnosticCount > 0) {
+  if (as.listing.enabled || statement.diagnosticCount > 0) {
     // The mark is that of the operand read last, whichever field it went to: for a branch both
     // lines show the address's mark.
     Value shown = operands.last;
@@ -230,7 +233,7 @@ void AssembleInstruction(Assembler& as, const OpcodeEntry& entry) {
       ListLine(as, false, ValueForm::LocationWord, static_cast<std::uint16_t>(location + 1),
                operands.secondWord);
   }
-  as.selfListed = true;
+  statement.selfListed = true;
   as.location = static_cast<std::uint16_t>(location + InstructionSize(entry));
 }
 

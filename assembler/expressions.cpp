@@ -25,7 +25,7 @@ std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast
 
 Value SymbolTerm(Assembler& as) {
   Value term;
-  int index = LookUpSymbol(as, as.token.name, false);
+  int index = LookUpSymbol(as, as.statement.token.name, false);
   if (index < 0) {
     RecordDiagnostic(as, kUndefinedSymbol);
     term.defined = false;
@@ -59,11 +59,12 @@ Value SymbolTerm(Assembler& as) {
 // Reads one term at the current token. `complement` tells the caller that the term's own
 // evaluation has already moved on to the token after it.
 Value ReadTerm(Assembler& as, bool signRead, bool pending, bool& complement) {
+  Statement& statement = as.statement;
   Value term;
   complement = false;
-  switch (as.token.kind) {
+  switch (statement.token.kind) {
     case TokenKind::Number:
-      term.value = as.token.number;
+      term.value = statement.token.number;
       if (static_cast<std::uint32_t>(term.value) > 0xFFFF) {
         RecordDiagnostic(as, kValueTruncated);
         term.value &= 0xFFFF;
@@ -90,7 +91,8 @@ Value ReadTerm(Assembler& as, bool signRead, bool pending, bool& complement) {
     case TokenKind::LeftParen: {
       NextToken(as);
       term = EvaluateExpression(as);
-      if (as.token.kind != TokenKind::RightParen) RecordDiagnostic(as, kCloseParenthesisMissing);
+      if (statement.token.kind != TokenKind::RightParen)
+        RecordDiagnostic(as, kCloseParenthesisMissing);
       return term;
     }
     case TokenKind::BackQuote:
@@ -182,14 +184,16 @@ void Combine(Assembler& as, Value& result, int& count, Operator op, const Value&
 }  // namespace
 
 void RecordDiagnostic(Assembler& as, Diagnostic code) {
-  if (!IsPass2(as) || as.diagnosticCount >= kMaxLineDiagnostics) return;
-  as.diagnostics[as.diagnosticCount++] = code;
+  Statement& statement = as.statement;
+  if (!IsPass2(as) || statement.diagnosticCount >= kMaxLineDiagnostics) return;
+  statement.diagnostics[statement.diagnosticCount++] = code;
 }
 
 Value EvaluateExpression(Assembler& as) {
+  Statement& statement = as.statement;
   // One stray token is reported and stepped over; the terms after it still count, so that a
   // single slip does not also cost the rest of the operand.
-  if (!CanStartExpression(as.token.kind)) {
+  if (!CanStartExpression(statement.token.kind)) {
     RecordDiagnostic(as, kInvalidSymbol);
     if (!IsSeparatorOrComma(as)) NextToken(as);
   }
@@ -199,8 +203,8 @@ Value EvaluateExpression(Assembler& as) {
   bool first = true;
   for (;;) {
     bool negate = false, signRead = false;
-    while (as.token.kind == TokenKind::Plus || as.token.kind == TokenKind::Minus) {
-      if (as.token.kind == TokenKind::Minus) negate = !negate;
+    while (statement.token.kind == TokenKind::Plus || statement.token.kind == TokenKind::Minus) {
+      if (statement.token.kind == TokenKind::Minus) negate = !negate;
       signRead = true;
       NextToken(as);
     }
@@ -223,13 +227,13 @@ Value EvaluateExpression(Assembler& as) {
       Combine(as, result, count, pending, term);
     }
     if (IsSeparatorOrComma(as)) break;
-    if (as.comparison && as.character == '>') {
-      as.token.kind = TokenKind::Greater;
+    if (statement.comparison && statement.character == '>') {
+      statement.token.kind = TokenKind::Greater;
       NextCharacter(as);
     } else if (!complement) {
       NextToken(as);
     }
-    pending = OperatorOf(as.token.kind);
+    pending = OperatorOf(statement.token.kind);
     if (pending == Operator::None) break;
     NextToken(as);
   }

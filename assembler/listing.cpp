@@ -12,7 +12,7 @@ namespace {
 constexpr int kPageLength = 60;
 
 void Emit(Assembler& as, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), as.listing.stream);
+  std::fwrite(text.data(), 1, text.size(), as.listing.file.stream);
 }
 
 char CurrentMarker(const Assembler& as) { return as.levels[as.level].marker; }
@@ -29,7 +29,7 @@ char SectionMark(const Assembler& as, int section) {
 }
 
 void StartPageIfFull(Assembler& as) {
-  if (as.pageLines >= kPageLength) NewPage(as);
+  if (as.listing.pageLines >= kPageLength) NewPage(as);
 }
 
 }  // namespace
@@ -39,51 +39,55 @@ char RelocationMark(const Assembler& as, const Value& value) {
 }
 
 void NewPage(Assembler& as) {
+  Listing& listing = as.listing;
   std::string text;
-  if (as.page > 0) text += '\f';
-  ++as.page;
+  if (listing.page > 0) text += '\f';
+  ++listing.page;
   text.append(as.module.identifier.data(), 8);
   text += "    ";
   text += kAssemblerBanner;
   AppendRightAligned(text, std::string_view(as.time.data(), 8), 12);
   AppendRightAligned(text, std::string_view(as.date.data(), 8), 10);
   text += '\n';
-  text.append(as.subtitle.data(), as.subtitle.size());
+  text.append(listing.subtitle.data(), listing.subtitle.size());
   text += "               PAGE ";
-  AppendDecimal(text, as.page, 4);
+  AppendDecimal(text, listing.page, 4);
   text += "\n\n";
   Emit(as, text);
-  as.pageLines = 3;
+  listing.pageLines = 3;
 }
 
 // After the line that made a library withdraw names, whatever the listing state; the notices do
 // not count toward the page, but a module's first one opens its first page.
 void WriteRedefinitionNotices(Assembler& as) {
+  Listing& listing = as.listing;
   MacroState& macros = as.macros;
-  if (IsPass2(as) && !as.listingNull && (macros.opcodesRedefined || macros.macrosRedefined)) {
-    if (as.pageLines > kPageLength) NewPage(as);
-    if (macros.opcodesRedefined) std::fputs(" *********  OPCODES RE-DEFINED\n", as.listing.stream);
-    if (macros.macrosRedefined) std::fputs(" *********  MACROS RE-DEFINED\n", as.listing.stream);
+  if (IsPass2(as) && !listing.toNullDevice && (macros.opcodesRedefined || macros.macrosRedefined)) {
+    if (listing.pageLines > kPageLength) NewPage(as);
+    if (macros.opcodesRedefined)
+      std::fputs(" *********  OPCODES RE-DEFINED\n", listing.file.stream);
+    if (macros.macrosRedefined) std::fputs(" *********  MACROS RE-DEFINED\n", listing.file.stream);
   }
   macros.opcodesRedefined = macros.macrosRedefined = false;
 }
 
 void WriteListingLine(Assembler& as, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), as.listing.stream);
-  std::fputc('\n', as.listing.stream);
-  ++as.pageLines;
+  Listing& listing = as.listing;
+  std::fwrite(text.data(), 1, text.size(), listing.file.stream);
+  std::fputc('\n', listing.file.stream);
+  ++listing.pageLines;
 }
 
 void ListLine(Assembler& as, bool withSource, ValueForm form, std::uint16_t location,
               const Value& value) {
-  if (withSource && as.diagnosticCount > 0) {
+  if (withSource && as.statement.diagnosticCount > 0) {
     char number[32];
     std::snprintf(number, sizeof number, "%14u    ", static_cast<unsigned>(CurrentLine(as)));
     std::string echo = number;
-    echo.append(as.line.data() + 1, kLineColumns);
+    echo.append(as.statement.line.data() + 1, kLineColumns);
     WriteLine(as.console, echo);
   }
-  if (as.listingNull) return;
+  if (as.listing.toNullDevice) return;
   StartPageIfFull(as);
   // Every listed line passes here: it is formatted into a buffer of its own, without allocation.
   char text[5 + 12 + kLineColumns + 1];
@@ -130,34 +134,37 @@ void ListLine(Assembler& as, bool withSource, ValueForm form, std::uint16_t loca
   }
   if (withSource) {
     int end = kLineColumns;
-    while (end > 0 && (as.line[end] == ' ' || as.line[end] == '\t')) --end;
-    std::memcpy(out, as.line.data() + 1, static_cast<std::size_t>(end));
+    while (end > 0 && (as.statement.line[end] == ' ' || as.statement.line[end] == '\t')) --end;
+    std::memcpy(out, as.statement.line.data() + 1, static_cast<std::size_t>(end));
     out += end;
   }
   *out++ = '\n';
-  std::fwrite(text, 1, static_cast<std::size_t>(out - text), as.listing.stream);
-  ++as.pageLines;
+  std::fwrite(text, 1, static_cast<std::size_t>(out - text), as.listing.file.stream);
+  ++as.listing.pageLines;
 }
 
 void ListLineIfWanted(Assembler& as, ValueForm form, std::uint16_t location, const Value& value) {
-  if (as.listingOn || as.diagnosticCount > 0) ListLine(as, true, form, location, value);
-  as.selfListed = true;
+  if (as.listing.enabled || as.statement.diagnosticCount > 0)
+    ListLine(as, true, form, location, value);
+  as.statement.selfListed = true;
 }
 
 void ListDiagnostics(Assembler& as) {
-  if (as.diagnosticCount == 0) return;
-  for (int i = 0; i < as.diagnosticCount; ++i) {
-    int code = as.diagnostics[i];
+  Statement& statement = as.statement;
+  Listing& listing = as.listing;
+  if (statement.diagnosticCount == 0) return;
+  for (int i = 0; i < statement.diagnosticCount; ++i) {
+    int code = statement.diagnostics[i];
     if (code < kFirstError) {
-      ++as.warnings;
+      ++listing.warnings;
     } else {
-      ++as.errors;
+      ++listing.errors;
     }
     std::string text = " *********  ";
     std::string_view message = kMessageTexts[code];
     text += message;
     text.append(32 - std::min<std::size_t>(32, message.size()), ' ');
-    if (!as.listingNull) {
+    if (!listing.toNullDevice) {
       StartPageIfFull(as);
       WriteListingLine(as, text);
     }
@@ -171,37 +178,38 @@ void ListDiagnostics(Assembler& as) {
                    static_cast<int>(message.size()), message.data());
     }
   }
-  as.diagnosticCount = 0;
-  if (as.lastErrorLine != 0 && !as.listingNull) {
+  statement.diagnosticCount = 0;
+  if (listing.lastErrorLine != 0 && !listing.toNullDevice) {
     StartPageIfFull(as);
     std::string text = "LAST ERROR AT ";
-    text += as.lastErrorMarker;
-    AppendDecimal(text, as.lastErrorLine, 4);
+    text += listing.lastErrorMarker;
+    AppendDecimal(text, listing.lastErrorLine, 4);
     WriteListingLine(as, text);
   }
-  as.lastErrorLine = CurrentLine(as);
-  as.lastErrorMarker = CurrentMarker(as);
+  listing.lastErrorLine = CurrentLine(as);
+  listing.lastErrorMarker = CurrentMarker(as);
 }
 
 void WriteSummaryLine(Assembler& as) {
+  Listing& listing = as.listing;
   StartPageIfFull(as);
   std::string text;
-  if (as.errors == 0) {
+  if (listing.errors == 0) {
     text = "NO ERRORS, ";
-    if (as.warnings == 0) {
+    if (listing.warnings == 0) {
       text += "NO";
     } else {
-      AppendDecimal(text, static_cast<unsigned>(as.warnings), 4);
+      AppendDecimal(text, static_cast<unsigned>(listing.warnings), 4);
     }
     text += " WARNINGS";
   } else {
-    AppendDecimal(text, static_cast<unsigned>(as.errors), 4);
-    text += as.errors == 1 ? " ERROR, " : " ERRORS, ";
-    AppendDecimal(text, static_cast<unsigned>(as.warnings), 4);
-    text += as.warnings == 1 ? " WARNING" : " WARNINGS";
+    AppendDecimal(text, static_cast<unsigned>(listing.errors), 4);
+    text += listing.errors == 1 ? " ERROR, " : " ERRORS, ";
+    AppendDecimal(text, static_cast<unsigned>(listing.warnings), 4);
+    text += listing.warnings == 1 ? " WARNING" : " WARNINGS";
     text += ", LAST ERROR AT ";
-    text += as.lastErrorMarker;
-    AppendDecimal(text, as.lastErrorLine, 4);
+    text += listing.lastErrorMarker;
+    AppendDecimal(text, listing.lastErrorLine, 4);
   }
   WriteListingLine(as, text);
 }
@@ -216,7 +224,7 @@ void WriteUndefinedSymbols(Assembler& as) {
       if (symbol.kind != SymbolKind::Undefined) continue;
       if (first) {
         first = false;
-        if (as.pageLines > 50) {
+        if (as.listing.pageLines > 50) {
           NewPage(as);
         } else {
           WriteListingLine(as, "");
@@ -233,6 +241,7 @@ void WriteUndefinedSymbols(Assembler& as) {
 }
 
 void WriteCrossReference(Assembler& as) {
+  Listing& listing = as.listing;
   const SymbolTable& table = as.module.symbols;
   std::vector<int> sorted;
   for (int i = 0; i < static_cast<int>(table.symbols.size()); ++i)
@@ -241,9 +250,9 @@ void WriteCrossReference(Assembler& as) {
   std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
     return std::memcmp(table.symbols[a].name.data(), table.symbols[b].name.data(), 6) < 0;
   });
-  as.subtitle.fill(' ');
+  listing.subtitle.fill(' ');
   constexpr std::string_view kHeading = "LABEL    VALUE   DEFN   REFERENCES";
-  std::copy(kHeading.begin(), kHeading.end(), as.subtitle.begin());
+  std::copy(kHeading.begin(), kHeading.end(), listing.subtitle.begin());
   NewPage(as);
   constexpr std::size_t kMostReferences = 127;
   for (int index : sorted) {
@@ -257,7 +266,7 @@ void WriteCrossReference(Assembler& as) {
       if (r != definition) references.push_back(r);
     std::reverse(references.begin(), references.end());
     int continuations = references.empty() ? 0 : static_cast<int>(references.size() - 1) / 9;
-    if (kPageLength - continuations <= as.pageLines) NewPage(as);
+    if (kPageLength - continuations <= listing.pageLines) NewPage(as);
     std::string text(symbol.name.data(), 6);
     text += "  ";
     if (symbol.kind == SymbolKind::Undefined) {

@@ -51,7 +51,7 @@ int BlankRuns(const Assembler& as) {
   int runs = 0;
   bool quoted = false, inRun = false;
   for (int column = 1; column <= 55; ++column) {
-    char c = as.line[column];
+    char c = as.statement.line[column];
     bool blank = !quoted && IsBlankOrTab(c);
     if (blank && !inRun) ++runs;
     inRun = blank;
@@ -63,13 +63,13 @@ int BlankRuns(const Assembler& as) {
 bool Column55IsBlank(const Assembler& as) {
   bool quoted = false;
   for (int column = 1; column < 55; ++column)
-    if (as.line[column] == '\'') quoted = !quoted;
-  return !quoted && IsBlankOrTab(as.line[55]);
+    if (as.statement.line[column] == '\'') quoted = !quoted;
+  return !quoted && IsBlankOrTab(as.statement.line[55]);
 }
 
 // True when the line may be stored.
 bool CheckKeywordLength(Assembler& as, MacroKeyword keyword) {
-  for (int column = 56; column <= kLineColumns; ++column) as.line[column] = ' ';
+  for (int column = 56; column <= kLineColumns; ++column) as.statement.line[column] = ' ';
   int needed = keyword == MacroKeyword::Asg ? 5 : 3;
   int runs = BlankRuns(as);
   switch (keyword) {
@@ -80,7 +80,7 @@ bool CheckKeywordLength(Assembler& as, MacroKeyword keyword) {
       RecordDiagnostic(as, Column55IsBlank(as) ? kSyntaxError : kMacroLineTooLong);
       return false;
     case MacroKeyword::Macro:
-      if (runs < 3 && !IsBlankOrTab(as.line[55])) RecordDiagnostic(as, kMacroLineTooLong);
+      if (runs < 3 && !IsBlankOrTab(as.statement.line[55])) RecordDiagnostic(as, kMacroLineTooLong);
       return true;
     default:
       return true;
@@ -98,30 +98,32 @@ int VariableIndex(const MacroState& macros, const Name& name) {
 // The names of a "$MACRO" or $VAR line, up to the first blank after the keyword.
 void DeclareVariables(Assembler& as, Macro& macro, bool parameters) {
   MacroState& macros = as.macros;
-  int kept = as.diagnosticCount;
-  NextToken(as);  // the separator after the keyword
-  if (as.token.kind == TokenKind::Separator) NextToken(as);
+  const Token& token = as.statement.token;
   std::array<std::uint8_t, kMaxLineDiagnostics> found{};
   int foundCount = 0;
-  auto note = [&](Diagnostic code) {
-    if (foundCount < kMaxLineDiagnostics) found[foundCount++] = code;
-  };
-  while (as.token.kind != TokenKind::Separator) {
-    if (as.token.kind == TokenKind::Symbol) {
-      if (VariableIndex(macros, as.token.name) >= 0) {
-        note(kVariableAlreadyDefined);
-      } else if (macros.variableNames.size() >= kMacroVariables) {
-        note(kTooManyMacroVariables);
-      } else {
-        macros.variableNames.push_back(as.token.name);
-        macro.variableCount = static_cast<int>(macros.variableNames.size());
-        if (parameters) ++macro.parameterCount;
+  {
+    // What the token reader has to say about the names is not the definition's concern.
+    DroppedDiagnostics nameScan(as.statement);
+    NextToken(as);  // the separator after the keyword
+    if (token.kind == TokenKind::Separator) NextToken(as);
+    auto note = [&](Diagnostic code) {
+      if (foundCount < kMaxLineDiagnostics) found[foundCount++] = code;
+    };
+    while (token.kind != TokenKind::Separator) {
+      if (token.kind == TokenKind::Symbol) {
+        if (VariableIndex(macros, token.name) >= 0) {
+          note(kVariableAlreadyDefined);
+        } else if (macros.variableNames.size() >= kMacroVariables) {
+          note(kTooManyMacroVariables);
+        } else {
+          macros.variableNames.push_back(token.name);
+          macro.variableCount = static_cast<int>(macros.variableNames.size());
+          if (parameters) ++macro.parameterCount;
+        }
       }
+      NextToken(as);
     }
-    NextToken(as);
   }
-  // What the token reader had to say about the names is not the definition's concern.
-  as.diagnosticCount = kept;
   for (int i = 0; i < foundCount; ++i) RecordDiagnostic(as, static_cast<Diagnostic>(found[i]));
 }
 
@@ -136,19 +138,19 @@ struct LineToken {
 };
 
 bool IsColon(const Assembler& as, const LineToken& token) {
-  return token.kind == TokenKind::Invalid && as.line[token.start] == ':';
+  return token.kind == TokenKind::Invalid && as.statement.line[token.start] == ':';
 }
 
 // The end of a token's own characters, before any blanks its range holds.
 int CharactersEnd(const Assembler& as, const LineToken& token) {
   int end = token.start;
-  while (end < token.to && !IsBlankOrTab(as.line[end])) ++end;
+  while (end < token.to && !IsBlankOrTab(as.statement.line[end])) ++end;
   return end;
 }
 
 int QualifierLength(const Assembler& as, const LineToken& token) {
   int dot = token.start;
-  while (as.line[dot] != '.') ++dot;
+  while (as.statement.line[dot] != '.') ++dot;
   int end = CharactersEnd(as, token);
   return end - dot - 1;
 }
@@ -166,7 +168,8 @@ struct Encoder {
     }
   }
   void Copy(const Assembler& as, int from, int to) {
-    for (int column = from; column < to && column <= kLineColumns; ++column) Put(as.line[column]);
+    for (int column = from; column < to && column <= kLineColumns; ++column)
+      Put(as.statement.line[column]);
   }
 };
 
@@ -174,19 +177,23 @@ struct Encoder {
 // colon form is only known once the token after the name has been seen, hence the two steps.
 bool EncodeLine(Assembler& as, bool everyName, StoredLine& stored) {
   const MacroState& macros = as.macros;
-  int kept = as.diagnosticCount;
+  const Statement& statement = as.statement;
   std::array<LineToken, kMostTokens> tokens;
   int count = 0;
-  StartLine(as);
-  int from = 1;
-  while (count < kMostTokens && as.charClass != CharClass::End) {
-    NextToken(as);
-    tokens[count] = {as.token.kind, from, as.column, as.token.column, as.token.name,
-                     as.token.qualifier};
-    from = as.column;
-    ++count;
+  {
+    // The tokens only locate the references; the line is checked when it is expanded.
+    DroppedDiagnostics tokenScan(as.statement);
+    StartLine(as);
+    int from = 1;
+    while (count < kMostTokens && statement.charClass != CharClass::End) {
+      NextToken(as);
+      const Token& token = statement.token;
+      tokens[count] = {token.kind, from, statement.column, token.column, token.name,
+                       token.qualifier};
+      from = statement.column;
+      ++count;
+    }
   }
-  as.diagnosticCount = kept;
 
   Encoder encoder;
   encoder.out.fill(' ');
@@ -326,15 +333,16 @@ int FindMacro(const Assembler& as, const Name& name) {
 }
 
 void OpenDefinition(Assembler& as) {
+  Statement& statement = as.statement;
   MacroState& macros = as.macros;
   as.definitionOpen = true;
   macros.variableNames.clear();
-  if (!as.hasLabel) {
+  if (!statement.hasLabel) {
     macros.open = -1;
     return;
   }
-  int index = FindMacro(as, as.label);
-  if (index < 0) index = AppendMacro(macros, as.label);
+  int index = FindMacro(as, statement.label);
+  if (index < 0) index = AppendMacro(macros, statement.label);
   Macro& macro = macros.macros[index];
   macro.firstRecord = macros.recordCount + 1;
   macro.lineCount = macro.variableCount = macro.parameterCount = 0;
@@ -344,6 +352,7 @@ void OpenDefinition(Assembler& as) {
 }
 
 void StoreDefinitionLine(Assembler& as, int macro) {
+  Statement& statement = as.statement;
   MacroState& macros = as.macros;
   if (macros.open < 0) {
     RecordDiagnostic(as, kMacroProgramError1);
@@ -359,15 +368,16 @@ void StoreDefinitionLine(Assembler& as, int macro) {
   }
   Macro& entry = macros.macros[macro];
   // The line is scanned afresh: the caller's scan may have come from another line.
-  int kept = as.diagnosticCount;
-  StartLine(as);
-  ScanFields(as);
-  as.diagnosticCount = kept;
-  MacroKeyword keyword = KeywordOf(as.token);
+  {
+    DroppedDiagnostics rescan(as.statement);
+    StartLine(as);
+    ScanFields(as);
+  }
+  MacroKeyword keyword = KeywordOf(statement.token);
 
   // The length rule blanks columns 56 to 60 for the stored form only; the listing shows the line
   // as written.
-  std::array<char, kLineColumns + 2> written = as.line;
+  std::array<char, kLineColumns + 2> written = statement.line;
   StoredLine stored;
   bool store = true;
   if (keyword != MacroKeyword::None) store = CheckKeywordLength(as, keyword);
@@ -376,12 +386,12 @@ void StoreDefinitionLine(Assembler& as, int macro) {
       case MacroKeyword::Macro:
       case MacroKeyword::Var:
         DeclareVariables(as, entry, keyword == MacroKeyword::Macro);
-        PutKeyword(stored, keyword, as.line.data() + 1);
+        PutKeyword(stored, keyword, statement.line.data() + 1);
         break;
       case MacroKeyword::Else:
       case MacroKeyword::Endif:
       case MacroKeyword::End:
-        PutKeyword(stored, keyword, as.line.data() + 1);
+        PutKeyword(stored, keyword, statement.line.data() + 1);
         break;
       case MacroKeyword::None:
         store = EncodeLine(as, false, stored);
@@ -395,7 +405,7 @@ void StoreDefinitionLine(Assembler& as, int macro) {
       }
     }
   }
-  as.line = written;
+  statement.line = written;
   if (!store) return;
   WriteRecord(as, stored);
   ++entry.lineCount;

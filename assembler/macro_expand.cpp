@@ -22,17 +22,18 @@ struct Conditional {
 // ---- parameter binding ----
 
 char ColumnCharacter(const Assembler& as, int column) {
-  return column <= kLineColumns ? as.line[column] : ' ';
+  return column <= kLineColumns ? as.statement.line[column] : ' ';
 }
 
 // The value of an operand: the expression after its last "(", or from its start (after a leading
 // at sign or star). Lookups stay quiet, so that binding an operand used only as text does not
 // enter its name as an undefined symbol.
 std::int16_t OperandValue(Assembler& as, int from, int to) {
+  Statement& statement = as.statement;
   int start = from;
-  if (as.line[from] == '@' || as.line[from] == '*') ++start;
+  if (statement.line[from] == '@' || statement.line[from] == '*') ++start;
   for (int column = from; column < to; ++column)
-    if (as.line[column] == '(') start = column + 1;
+    if (statement.line[column] == '(') start = column + 1;
   as.macros.quietLookup = true;
   ReaderAt(as, start);
   NextToken(as);
@@ -42,11 +43,12 @@ std::int16_t OperandValue(Assembler& as, int from, int to) {
 }
 
 void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, bool last) {
+  Statement& statement = as.statement;
   int count = 1, depth = 0;
   bool quoted = false, indexed = false;
   int listClose = -1;  // the ")" that closes a list's outer parenthesis
   for (int column = from; column < to; ++column) {
-    char c = as.line[column];
+    char c = statement.line[column];
     if (quoted) {
       quoted = c != '\'';
       continue;
@@ -62,7 +64,7 @@ void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, boo
         if (--depth != 0) break;
         char after = ColumnCharacter(as, column + 1);
         if (after != ',' && !IsBlankOrTab(after)) break;
-        if (as.line[from] == '(') {
+        if (statement.line[from] == '(') {
           if (listClose < 0) listClose = column;
         } else {
           indexed = true;
@@ -78,7 +80,7 @@ void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, boo
   }
   std::uint8_t attributes = to > from ? kPcall : 0;
   if (indexed) attributes |= kPndx;
-  std::string_view written(as.line.data() + from, static_cast<std::size_t>(to - from));
+  std::string_view written(statement.line.data() + from, static_cast<std::size_t>(to - from));
   if (listClose >= 0) {
     std::string text(written.substr(1));
     text.erase(static_cast<std::size_t>(listClose - from - 1), 1);
@@ -93,8 +95,9 @@ void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, boo
     variable.attributes = attributes | kPopl;
     return;
   }
-  if (to > from && as.line[from] == '@' && !indexed) attributes |= kPsym;
-  if (to > from && as.line[from] == '*') attributes |= as.line[to - 1] == '+' ? kPato : kPind;
+  if (to > from && statement.line[from] == '@' && !indexed) attributes |= kPsym;
+  if (to > from && statement.line[from] == '*')
+    attributes |= statement.line[to - 1] == '+' ? kPato : kPind;
   variable.attributes = attributes;
   variable.value = OperandValue(as, from, to);
 }
@@ -102,19 +105,20 @@ void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, boo
 // The operand field runs from after the opcode's blank to a blank or tab outside quotes; commas at
 // depth 0 part the parameters, except that the last takes the rest.
 void BindParameters(Assembler& as, int parameters, WorkArea& area) {
-  int from = as.column;
-  if (as.charClass == CharClass::Blank) ++from;
-  if (as.charClass == CharClass::End || parameters == 0) return;
+  Statement& statement = as.statement;
+  int from = statement.column;
+  if (statement.charClass == CharClass::Blank) ++from;
+  if (statement.charClass == CharClass::End || parameters == 0) return;
   int end = from;
   for (bool quoted = false; end <= kLineColumns; ++end) {
-    char c = as.line[end];
+    char c = statement.line[end];
     if (!quoted && IsBlankOrTab(c)) break;
     if (c == '\'') quoted = !quoted;
   }
   int parameter = 0, start = from;
   NestingScan scan;
   for (int column = from; column < end && parameter < parameters - 1; ++column) {
-    char c = as.line[column];
+    char c = statement.line[column];
     if (scan.Step(c) && c == ',' && scan.depth == 0) {
       BindParameter(as, area[parameter++], start, column, false);
       start = column + 1;
@@ -133,12 +137,12 @@ bool ObeyIf(Assembler& as, Conditional& state) {
   }
   state.elseSeen[state.depth] = false;
   if (!state.skipping && !state.suppressed) {
-    as.comparison = true;
+    as.statement.comparison = true;
     as.macros.keywordLine = true;
     NextToken(as);
     state.skipping = !EvaluateCondition(as);
     as.macros.keywordLine = false;
-    as.comparison = false;
+    as.statement.comparison = false;
   } else if (state.skipping) {
     state.suppressed = true;
   }
@@ -170,25 +174,27 @@ void ObeyEndif(Conditional& state) {
 // Puts a keyword line into the line buffer with the reader on its operand field, which starts
 // after the keyword: the first "$" of the line.
 void StartKeywordOperand(Assembler& as, const StoredLine& stored) {
-  std::copy(stored.begin(), stored.end(), as.line.begin() + 1);
+  Statement& statement = as.statement;
+  std::copy(stored.begin(), stored.end(), statement.line.begin() + 1);
   StartLine(as);
   int column = 1;
-  while (column <= kLineColumns && as.line[column] != '$') ++column;
-  while (column <= kLineColumns && !IsBlankOrTab(as.line[column])) ++column;
+  while (column <= kLineColumns && statement.line[column] != '$') ++column;
+  while (column <= kLineColumns && !IsBlankOrTab(statement.line[column])) ++column;
   ReaderAt(as, column);
-  if (as.charClass == CharClass::Blank) NextCharacter(as);
+  if (statement.charClass == CharClass::Blank) NextCharacter(as);
 }
 
 // A keyword line is listed only when it has diagnostics, and then readably: without its tag, with
 // its references standing for what they hold.
 void ListKeywordLine(Assembler& as, const StoredLine& stored, const WorkArea& area) {
-  if (!IsPass2(as) || as.diagnosticCount == 0) return;
+  if (!IsPass2(as) || as.statement.diagnosticCount == 0) return;
   StoredLine shown;
   shown.fill(' ');
   std::copy(stored.begin() + 2, stored.end(), shown.begin());
-  int kept = as.diagnosticCount;
-  SubstituteLine(as, shown, area, true);
-  as.diagnosticCount = kept;
+  {
+    DroppedDiagnostics substitution(as.statement);
+    SubstituteLine(as, shown, area, true);
+  }
   ListLine(as, true, ValueForm::None, as.location, Value{});
   ListDiagnostics(as);
 }
@@ -232,7 +238,7 @@ void AssembleExpandedLine(Assembler& as, const StoredLine& stored, const WorkAre
   StartStatement(as);
   bool whole = SubstituteLine(as, stored, area, false);
   ++as.levels[level].lineNumber;
-  if (whole && as.line[1] != '*') {
+  if (whole && as.statement.line[1] != '*') {
     StartLine(as);
     ScanFields(as);
     DispatchStatement(as);
@@ -278,10 +284,12 @@ bool CountLineRead(Assembler& as) {
 }
 
 void ExpandMacro(Assembler& as, int macro) {
+  Statement& statement = as.statement;
   MacroState& macros = as.macros;
   DefineLabel(as);
   if (IsPass2(as)) {
-    if (as.listingOn || as.diagnosticCount > 0) ListLine(as, true, ValueForm::None, as.location, Value{});
+    if (as.listing.enabled || statement.diagnosticCount > 0)
+      ListLine(as, true, ValueForm::None, as.location, Value{});
     ListDiagnostics(as);
   }
   if (macros.depth >= macros.deepestExpansion) {
@@ -299,7 +307,7 @@ void ExpandMacro(Assembler& as, int macro) {
   as.levels[level].lineNumber = 0;
 
   BindParameters(as, macros.macros[macro].parameterCount, area);
-  as.diagnosticCount = 0;
+  statement.diagnosticCount = 0;
   Conditional state;
   for (int line = 1; !as.fatal && !as.endSeen; ++line) {
     // The entry is read afresh for every line: a library member read by one of the lines may
@@ -310,7 +318,7 @@ void ExpandMacro(Assembler& as, int macro) {
     if (line >= entry.lineCount) {
       StartStatement(as);
       RecordDiagnostic(as, kMacroProgramError4);
-      as.line.fill(' ');
+      statement.line.fill(' ');
       ++as.levels[level].lineNumber;
       FinishLine(as);
       break;
@@ -326,7 +334,7 @@ void ExpandMacro(Assembler& as, int macro) {
   as.levels[level].lineNumber = callingLine;
   ReleaseTexts(as, area);
   --macros.depth;
-  as.selfListed = true;
+  statement.selfListed = true;
 }
 
 }  // namespace quarn

@@ -33,8 +33,8 @@ bool IsValidPrefix(std::string_view prefix) {
 
 void LoadLine(Assembler& as, std::string_view text) {
   std::size_t length = text.size() < kLineColumns ? text.size() : kLineColumns;
-  std::memcpy(as.line.data() + 1, text.data(), length);
-  std::memset(as.line.data() + 1 + length, ' ', kLineColumns - length);
+  std::memcpy(as.statement.line.data() + 1, text.data(), length);
+  std::memset(as.statement.line.data() + 1 + length, ' ', kLineColumns - length);
 }
 
 // Each line of the list names, in its first 6 columns, an opcode or a macro to withdraw.
@@ -61,52 +61,22 @@ void ReadMacroList(Assembler& as, const std::string& prefix) {
   CloseText(reader);
 }
 
-// The line being assembled, kept while a member's lines pass through the line buffer.
-struct SavedLine {
-  std::array<char, kLineColumns + 2> line;
-  int column;
-  char character;
-  CharClass charClass;
-  bool compression;
-  Token token;
-  Name label;
-  bool hasLabel, labelConsumed;
-  int diagnosticCount;
-};
-
-SavedLine SaveLine(const Assembler& as) {
-  return {as.line, as.column, as.character, as.charClass, as.compression, as.token,
-          as.label, as.hasLabel, as.labelConsumed, as.diagnosticCount};
-}
-
-void RestoreLine(Assembler& as, const SavedLine& saved) {
-  as.line = saved.line;
-  as.column = saved.column;
-  as.character = saved.character;
-  as.charClass = saved.charClass;
-  as.compression = saved.compression;
-  as.token = saved.token;
-  as.label = saved.label;
-  as.hasLabel = saved.hasLabel;
-  as.labelConsumed = saved.labelConsumed;
-  // What storing the member's lines raised is not the statement's concern.
-  as.diagnosticCount = saved.diagnosticCount;
-}
-
 // Stores the member's definition; the macro it defined, or -1 with the library error.
 int ReadMember(Assembler& as, TextReader& reader) {
-  SavedLine saved = SaveLine(as);
+  // The member's lines pass through the line buffer; the statement that called for it gets its
+  // line back whole, without what storing the member raised.
+  const Statement callingStatement = as.statement;
   int macro = -1;
   bool complete = false;
   std::string_view text;
   while (!complete && NextLine(reader, text) && CountLineRead(as)) {
     LoadLine(as, text);
-    if (as.line[1] == '*') continue;
+    if (as.statement.line[1] == '*') continue;
     StartLine(as);
     ScanFields(as);
-    MacroKeyword keyword = KeywordOf(as.token);
+    MacroKeyword keyword = KeywordOf(as.statement.token);
     if (macro < 0) {
-      if (!as.hasLabel || keyword != MacroKeyword::Macro) break;
+      if (!as.statement.hasLabel || keyword != MacroKeyword::Macro) break;
       OpenDefinition(as);
       macro = as.macros.open;
       continue;
@@ -115,7 +85,7 @@ int ReadMember(Assembler& as, TextReader& reader) {
     complete = keyword == MacroKeyword::End;
   }
   if (macro >= 0) CloseDefinition(as);
-  RestoreLine(as, saved);
+  as.statement = callingStatement;
   if (macro < 0) {
     RecordDiagnostic(as, kLibraryMemberNotMacro);
     return -1;

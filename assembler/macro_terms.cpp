@@ -188,16 +188,16 @@ template <std::size_t N>
 std::int32_t AttributeTest(Assembler& as, std::uint8_t held, const AttributeName (&names)[N],
                            std::uint8_t& currentSet) {
   NextToken(as);
-  TokenKind joiner = as.token.kind;
+  TokenKind joiner = as.statement.token.kind;
   if (joiner != TokenKind::Ampersand && joiner != TokenKind::DoublePlus) {
     RecordDiagnostic(as, kSyntaxError);
     return 0;
   }
   if (joiner == TokenKind::DoublePlus) currentSet = 0;
   bool all = true, bad = false;
-  while (as.token.kind == joiner) {
+  while (as.statement.token.kind == joiner) {
     NextToken(as);
-    int bit = AttributeBit(as.token, names);
+    int bit = AttributeBit(as.statement.token, names);
     if (bit < 0) {
       bad = true;
       if (IsSeparatorOrComma(as)) break;
@@ -236,17 +236,18 @@ bool IsRelation(TokenKind kind) {
 // With the reader just past a "(": whether it opens a parenthesised condition or the start of an
 // expression. What follows its ")" decides: an operator or a relation continues an expression.
 bool OpensCondition(const Assembler& as) {
+  const Statement& statement = as.statement;
   NestingScan scan;
   scan.depth = 1;
-  int column = as.column;
-  for (; column <= kLineColumns && scan.depth > 0; ++column) scan.Step(as.line[column]);
+  int column = statement.column;
+  for (; column <= kLineColumns && scan.depth > 0; ++column) scan.Step(statement.line[column]);
   if (scan.depth > 0) return true;
-  char after = column <= kLineColumns ? as.line[column] : ' ';
+  char after = column <= kLineColumns ? statement.line[column] : ' ';
   switch (after) {
     case '=': case '#': case '>': case '<': case '*': case '/': case '-':
       return false;
     case '+':
-      return column < kLineColumns && as.line[column + 1] == '+';
+      return column < kLineColumns && statement.line[column + 1] == '+';
     default:
       return true;
   }
@@ -256,33 +257,34 @@ bool OpensCondition(const Assembler& as) {
 // stands before a term, so after a joiner a "--" is one too many. A bare expression or attribute
 // test must stand alone: joined to anything its truth would be lost.
 bool ParseCondition(Assembler& as, bool& faulty) {
+  const Token& token = as.statement.token;
   bool result = false, bare = false, negated = false;
   TokenKind joiner = TokenKind::Separator;
   int terms = 0;
   for (;;) {
     bool negate = false;
-    if (terms == 0 && as.token.kind == TokenKind::DoubleMinus) {
+    if (terms == 0 && token.kind == TokenKind::DoubleMinus) {
       negate = negated = true;
       NextToken(as);
     }
-    while (as.token.kind == TokenKind::DoubleMinus || as.token.kind == TokenKind::Ampersand ||
-           as.token.kind == TokenKind::DoublePlus) {
+    while (token.kind == TokenKind::DoubleMinus || token.kind == TokenKind::Ampersand ||
+           token.kind == TokenKind::DoublePlus) {
       faulty = true;
       NextToken(as);
     }
     bool value;
-    if (as.token.kind == TokenKind::LeftParen && OpensCondition(as)) {
+    if (token.kind == TokenKind::LeftParen && OpensCondition(as)) {
       NextToken(as);
       value = ParseCondition(as, faulty);
-      if (as.token.kind == TokenKind::RightParen) {
+      if (token.kind == TokenKind::RightParen) {
         NextToken(as);
       } else {
         RecordDiagnostic(as, kCloseParenthesisMissing);
       }
     } else {
       Value left = EvaluateExpression(as);
-      if (IsRelation(as.token.kind)) {
-        TokenKind relation = as.token.kind;
+      if (IsRelation(token.kind)) {
+        TokenKind relation = token.kind;
         NextToken(as);
         Value right = EvaluateExpression(as);
         switch (relation) {
@@ -303,10 +305,10 @@ bool ParseCondition(Assembler& as, bool& faulty) {
       result = joiner == TokenKind::Ampersand ? result && value : result || value;
     }
     ++terms;
-    if (as.token.kind != TokenKind::Ampersand && as.token.kind != TokenKind::DoublePlus) break;
-    joiner = as.token.kind;
+    if (token.kind != TokenKind::Ampersand && token.kind != TokenKind::DoublePlus) break;
+    joiner = token.kind;
     NextToken(as);
-    if (IsSeparatorOrComma(as) || as.token.kind == TokenKind::RightParen) {
+    if (IsSeparatorOrComma(as) || token.kind == TokenKind::RightParen) {
       faulty = true;
       break;
     }
@@ -327,14 +329,15 @@ bool TakePacket(Assembler& as, std::size_t length) {
 // A string source: quoted strings and colon references, side by side. False on a malformed
 // reference.
 bool ReadStringSource(Assembler& as, const WorkArea& area, std::string& text) {
+  Statement& statement = as.statement;
   for (;;) {
-    if (as.charClass == CharClass::End) return true;
-    if (as.character == '\'') {
-      int column = as.column + 1;
+    if (statement.charClass == CharClass::End) return true;
+    if (statement.character == '\'') {
+      int column = statement.column + 1;
       for (; column <= kLineColumns; ++column) {
-        char c = as.line[column];
+        char c = statement.line[column];
         if (c == '\'') {
-          if (column < kLineColumns && as.line[column + 1] == '\'') {
+          if (column < kLineColumns && statement.line[column + 1] == '\'') {
             text += '\'';
             ++column;
             continue;
@@ -345,9 +348,9 @@ bool ReadStringSource(Assembler& as, const WorkArea& area, std::string& text) {
         text += c;
       }
       ReaderAt(as, column);
-    } else if (as.character == '~') {
+    } else if (statement.character == '~') {
       Reference reference;
-      if (!DecodeReference(as.line.data(), as.column, kLineColumns + 1, reference)) {
+      if (!DecodeReference(statement.line.data(), statement.column, kLineColumns + 1, reference)) {
         RecordDiagnostic(as, kMacroProgramError5);
         return false;
       }
@@ -355,7 +358,7 @@ bool ReadStringSource(Assembler& as, const WorkArea& area, std::string& text) {
       int symbol = ResolveSymbol(as, reference, variable, false);
       char scratch[16];
       text += ReferenceText(as, reference, variable, symbol, true, false, scratch);
-      ReaderAt(as, as.column + reference.length);
+      ReaderAt(as, statement.column + reference.length);
     } else {
       return true;
     }
@@ -393,7 +396,7 @@ void AssignToSymbol(Assembler& as, const Reference& target, const MacroVariable&
 }  // namespace
 
 void ReaderAt(Assembler& as, int column) {
-  as.column = column - 1;
+  as.statement.column = column - 1;
   NextCharacter(as);
 }
 
@@ -420,9 +423,9 @@ std::uint8_t SymbolAttributes(const Assembler& as, const Symbol& symbol) {
 bool SubstituteLine(Assembler& as, const StoredLine& stored, const WorkArea& area, bool forListing) {
   // Every assembled line of every call passes here: the text between references is copied in
   // one piece, and most lines are one piece.
-  char* out = as.line.data() + 1;
+  char* out = as.statement.line.data() + 1;
   int length = 0;
-  as.line[kLineColumns + 1] = ' ';
+  as.statement.line[kLineColumns + 1] = ' ';
   for (int at = 0; at < kLineColumns;) {
     int mark = NextMark(stored, at);
     int span = std::min(mark - at, kLineColumns - length);
@@ -457,7 +460,7 @@ Value VariableTerm(Assembler& as, bool& followingRead) {
   followingRead = false;
   Value term;
   MacroState& macros = as.macros;
-  int at = as.column - 1;  // the back quote
+  int at = as.statement.column - 1;  // the back quote
   Reference reference;
   if (!macros.keywordLine || macros.depth == 0) {
     // Outside $IF and $ASG a back quote is no term: plain source, or a text a call brought in.
@@ -465,7 +468,7 @@ Value VariableTerm(Assembler& as, bool& followingRead) {
     term.defined = false;
     return term;
   }
-  if (!DecodeReference(as.line.data(), at, kLineColumns + 1, reference)) {
+  if (!DecodeReference(as.statement.line.data(), at, kLineColumns + 1, reference)) {
     RecordDiagnostic(as, kMacroProgramError5);
     term.defined = false;
     return term;
@@ -516,13 +519,13 @@ Value VariableTerm(Assembler& as, bool& followingRead) {
 }
 
 bool EvaluateCondition(Assembler& as) {
-  if (!StartsCondition(as.token.kind)) {
+  if (!StartsCondition(as.statement.token.kind)) {
     RecordDiagnostic(as, kInvalidSymbol);
     return false;
   }
   bool faulty = false;
   bool result = ParseCondition(as, faulty);
-  if (!IsSeparatorOrComma(as) && as.token.kind != TokenKind::RightParen) faulty = true;
+  if (!IsSeparatorOrComma(as) && as.statement.token.kind != TokenKind::RightParen) faulty = true;
   if (faulty) {
     RecordDiagnostic(as, kSyntaxError);
     return false;
@@ -532,10 +535,11 @@ bool EvaluateCondition(Assembler& as) {
 
 // $ASG source TO target, with the reader on the first character of the source.
 void Assign(Assembler& as, WorkArea& area) {
+  Statement& statement = as.statement;
   MacroState& macros = as.macros;
   std::string text;
   std::int16_t value = 0;
-  if (as.character == '\'' || as.character == '~') {
+  if (statement.character == '\'' || statement.character == '~') {
     if (!ReadStringSource(as, area, text)) return;
     NextToken(as);
   } else {
@@ -548,19 +552,19 @@ void Assign(Assembler& as, WorkArea& area) {
   }
   if (as.fatal) return;
   static const Name kTo = MakeName("TO");
-  if (as.token.kind == TokenKind::Separator) NextToken(as);
-  if (as.token.kind != TokenKind::Symbol || !SameName(as.token.name, kTo)) {
+  if (statement.token.kind == TokenKind::Separator) NextToken(as);
+  if (statement.token.kind != TokenKind::Symbol || !SameName(statement.token.name, kTo)) {
     RecordDiagnostic(as, kSyntaxError);
     return;
   }
   NextToken(as);
-  if (as.token.kind == TokenKind::Separator) NextToken(as);
+  if (statement.token.kind == TokenKind::Separator) NextToken(as);
   Reference target;
-  if (as.token.kind != TokenKind::BackQuote) {
+  if (statement.token.kind != TokenKind::BackQuote) {
     RecordDiagnostic(as, kSyntaxError);
     return;
   }
-  if (!DecodeReference(as.line.data(), as.column - 1, kLineColumns + 1, target)) {
+  if (!DecodeReference(statement.line.data(), statement.column - 1, kLineColumns + 1, target)) {
     RecordDiagnostic(as, kMacroProgramError5);
     return;
   }

@@ -113,15 +113,16 @@ void ResetModule(Assembler& as) {
 }
 
 void ResetLocationState(Assembler& as) {
+  ObjectWriter& object = as.object;
   as.location = 0;
   as.absoluteMode = false;
   as.absoluteHighWater = 0;
   as.currentSection = 0;
   as.definitionOpen = false;
   as.endSeen = false;
-  as.objectEnabled = true;
-  as.loadAddressDue = false;
-  as.bytePending = false;
+  object.enabled = true;
+  object.loadAddressDue = false;
+  object.bytePending = false;
   as.nextMarker = 'A';
 }
 

@@ -11,9 +11,10 @@ namespace {
 constexpr int kLastItemColumn = 66;
 
 void PutCharacter(Assembler& as, char c) {
-  as.record[as.recordColumn - 1] = c;
-  ++as.recordColumn;
-  as.checksum = static_cast<std::uint16_t>(as.checksum - static_cast<unsigned char>(c));
+  ObjectWriter& object = as.object;
+  object.record[object.recordColumn - 1] = c;
+  ++object.recordColumn;
+  object.checksum = static_cast<std::uint16_t>(object.checksum - static_cast<unsigned char>(c));
 }
 
 void PutWord(Assembler& as, std::uint16_t word) {
@@ -22,21 +23,22 @@ void PutWord(Assembler& as, std::uint16_t word) {
 
 // An item is never split between records.
 void Reserve(Assembler& as, int length) {
-  if (as.recordColumn + length > kLastItemColumn + 1) CloseRecord(as);
+  if (as.object.recordColumn + length > kLastItemColumn + 1) CloseRecord(as);
 }
 
 // Columns 73 to 80: the identifier, with the sequence number written over its right end.
 void PutIdentification(Assembler& as) {
-  ++as.sequence;
-  for (int i = 0; i < 8; ++i) as.record[72 + i] = as.module.identifier[i];
-  unsigned number = as.sequence;
+  ObjectWriter& object = as.object;
+  ++object.sequence;
+  for (int i = 0; i < 8; ++i) object.record[72 + i] = as.module.identifier[i];
+  unsigned number = object.sequence;
   int column = 79;
   do {
-    as.record[column--] = static_cast<char>('0' + number % 10);
+    object.record[column--] = static_cast<char>('0' + number % 10);
     number /= 10;
   } while (number > 0 && column >= 72);
-  as.record[80] = '\n';
-  std::fwrite(as.record.data(), 1, 81, as.object.stream);
+  object.record[80] = '\n';
+  std::fwrite(object.record.data(), 1, 81, object.file.stream);
 }
 
 void WriteSymbolRecord(Assembler& as, const Symbol& symbol, const char* tags) {
@@ -52,15 +54,17 @@ void WriteSymbolRecord(Assembler& as, const Symbol& symbol, const char* tags) {
 }  // namespace
 
 void CloseRecord(Assembler& as) {
-  as.checksum = static_cast<std::uint16_t>(as.checksum - '7');
-  as.record[as.recordColumn - 1] = '7';
-  std::uint16_t checksum = as.checksum;
-  PutHex(&as.record[as.recordColumn], checksum, 4);
-  as.record[as.recordColumn + 4] = 'F';
-  for (int column = as.recordColumn + 6; column <= 72; ++column) as.record[column - 1] = ' ';
+  ObjectWriter& object = as.object;
+  object.checksum = static_cast<std::uint16_t>(object.checksum - '7');
+  object.record[object.recordColumn - 1] = '7';
+  std::uint16_t checksum = object.checksum;
+  PutHex(&object.record[object.recordColumn], checksum, 4);
+  object.record[object.recordColumn + 4] = 'F';
+  for (int column = object.recordColumn + 6; column <= 72; ++column)
+    object.record[column - 1] = ' ';
   PutIdentification(as);
-  as.checksum = 0;
-  as.recordColumn = 1;
+  object.checksum = 0;
+  object.recordColumn = 1;
 }
 
 void WriteItem(Assembler& as, char tag, std::initializer_list<std::uint16_t> words) {
@@ -80,11 +84,12 @@ void WriteNamedItem(Assembler& as, char tag, std::uint16_t word, const Name& nam
 }
 
 void WriteObjectHeader(Assembler& as) {
+  ObjectWriter& object = as.object;
   Module& module = as.module;
-  as.checksum = 0;
-  as.recordColumn = 1;
-  as.sequence = 0;
-  as.nextReference = 0;
+  object.checksum = 0;
+  object.recordColumn = 1;
+  object.sequence = 0;
+  object.nextReference = 0;
   PutCharacter(as, 'K');
   PutWord(as, module.sections[0].size);
   for (char c : module.identifier) PutCharacter(as, c);
@@ -106,7 +111,7 @@ void WriteObjectHeader(Assembler& as) {
       Symbol& symbol = module.symbols.symbols[i];
       if (symbol.kind == SymbolKind::External) {
         WriteNamedItem(as, symbol.secondary ? 'V' : '4', 0, symbol.name);
-        symbol.referenceNumber = as.nextReference++;
+        symbol.referenceNumber = object.nextReference++;
       } else if (symbol.kind == SymbolKind::Defined) {
         if (module.options[kOptionS]) WriteSymbolRecord(as, symbol, "HGJ");
         if (symbol.exported) WriteSymbolRecord(as, symbol, "65W");
@@ -114,11 +119,11 @@ void WriteObjectHeader(Assembler& as) {
       }
     }
   }
-  as.loadAddressDue = true;
+  object.loadAddressDue = true;
 }
 
 void WriteDataWord(Assembler& as, const Value& value) {
-  if (!as.objectEnabled) return;
+  if (!as.object.enabled) return;
   auto word = static_cast<std::uint16_t>(value.value);
   switch (value.relocation) {
     case Relocation::Absolute:
@@ -139,7 +144,7 @@ void WriteDataWord(Assembler& as, const Value& value) {
 }
 
 void WriteFieldWord(Assembler& as, std::uint16_t word, const Value& field, std::uint16_t mask) {
-  if (!as.objectEnabled) return;
+  if (!as.object.enabled) return;
   switch (field.relocation) {
     case Relocation::Absolute:
       WriteItem(as, 'B', {word});
@@ -159,25 +164,28 @@ void WriteFieldWord(Assembler& as, std::uint16_t word, const Value& field, std::
 }
 
 void WriteByte(Assembler& as, std::uint8_t byte) {
-  if (!as.objectEnabled) return;
-  if (as.bytePending) {
-    as.bytePending = false;
-    WriteItem(as, 'B', {static_cast<std::uint16_t>(as.pendingByte << 8 | byte)});
+  ObjectWriter& object = as.object;
+  if (!object.enabled) return;
+  if (object.bytePending) {
+    object.bytePending = false;
+    WriteItem(as, 'B', {static_cast<std::uint16_t>(object.pendingByte << 8 | byte)});
   } else {
-    as.pendingByte = byte;
-    as.bytePending = true;
+    object.pendingByte = byte;
+    object.bytePending = true;
   }
 }
 
 void FlushByte(Assembler& as) {
-  if (!as.bytePending) return;
-  as.bytePending = false;
-  WriteItem(as, 'B', {static_cast<std::uint16_t>(as.pendingByte << 8)});
+  ObjectWriter& object = as.object;
+  if (!object.bytePending) return;
+  object.bytePending = false;
+  WriteItem(as, 'B', {static_cast<std::uint16_t>(object.pendingByte << 8)});
 }
 
 void WriteLoadAddressIfDue(Assembler& as) {
-  if (!as.objectEnabled || !as.loadAddressDue) return;
-  as.loadAddressDue = false;
+  ObjectWriter& object = as.object;
+  if (!object.enabled || !object.loadAddressDue) return;
+  object.loadAddressDue = false;
   if (as.absoluteMode) {
     WriteItem(as, '9', {as.location});
     return;
@@ -192,7 +200,7 @@ void WriteLoadAddressIfDue(Assembler& as) {
 
 void MakeLoadAddressDue(Assembler& as) {
   FlushByte(as);
-  as.loadAddressDue = true;
+  as.object.loadAddressDue = true;
 }
 
 void WriteEndOfModule(Assembler& as) {
@@ -206,8 +214,8 @@ void WriteEndOfModule(Assembler& as) {
   line.append(as.time.data(), 8);
   line += "    ";
   line += kAssemblerCreator;
-  std::memcpy(as.record.data(), line.data(), line.size());
-  for (std::size_t column = line.size(); column < 72; ++column) as.record[column] = ' ';
+  std::memcpy(as.object.record.data(), line.data(), line.size());
+  for (std::size_t column = line.size(); column < 72; ++column) as.object.record[column] = ' ';
   PutIdentification(as);
 }
 

@@ -26,25 +26,27 @@ void TakeDateAndTime(Assembler& as) {
 }  // namespace
 
 void StartModulePass2(Assembler& as) {
+  Listing& listing = as.listing;
   if (!as.firstModule) {
     ResetModule(as);
     ReadModuleSummary(as);
   }
   ResetLocationState(as);
   TakeDateAndTime(as);
-  as.listingOn = !as.module.options[kOptionN];
-  as.pageLines = 100;
-  as.subtitle.fill(' ');
+  listing.enabled = !as.module.options[kOptionN];
+  listing.pageLines = 100;
+  listing.subtitle.fill(' ');
   as.levels[as.level].lineNumber = 0;
   as.levels[as.level].marker = ' ';
-  as.errors = as.warnings = 0;
-  as.lastErrorLine = 0;
-  as.lastErrorMarker = ' ';
+  listing.errors = listing.warnings = 0;
+  listing.lastErrorLine = 0;
+  listing.lastErrorMarker = ' ';
   if (as.debug.on) StartDebugModule(as);
   WriteObjectHeader(as);
 }
 
 void EndModulePass2(Assembler& as) {
+  Listing& listing = as.listing;
   WriteEndOfModule(as);
   WriteUndefinedSymbols(as);
   WriteSummaryLine(as);
@@ -52,10 +54,11 @@ void EndModulePass2(Assembler& as) {
   if (as.debug.on) EndDebugModule(as);
   ResetSymbols(as.module.symbols);
   char text[64];
-  std::snprintf(text, sizeof text, "%4d Error%s   %4d Warning%s", as.errors,
-                as.errors == 1 ? " " : "s", as.warnings, as.warnings == 1 ? " " : "s");
+  std::snprintf(text, sizeof text, "%4d Error%s   %4d Warning%s", listing.errors,
+                listing.errors == 1 ? " " : "s", listing.warnings,
+                listing.warnings == 1 ? " " : "s");
   WriteLine(as.console, text);
-  if (as.errors > 0) as.anyErrors = true;
+  if (listing.errors > 0) as.anyErrors = true;
 }
 
 }  // namespace quarn

@@ -19,8 +19,10 @@ bool IsLetterOrDigit(CharClass c) { return c == CharClass::Letter || c == CharCl
 
 // A run of blanks reads as one blank: the reader stops on the run's last blank.
 void CompressBlanks(Assembler& as) {
-  if (!as.compression || as.charClass != CharClass::Blank) return;
-  while (as.column < kLineColumns && IsBlankCharacter(as.line[as.column + 1])) ++as.column;
+  if (!as.statement.compression || as.statement.charClass != CharClass::Blank) return;
+  while (as.statement.column < kLineColumns &&
+         IsBlankCharacter(as.statement.line[as.statement.column + 1]))
+    ++as.statement.column;
 }
 
 // After these characters a ">" opens a hexadecimal number; elsewhere it compares.
@@ -35,10 +37,11 @@ bool OpensHexadecimal(char before) {
 }
 
 void ReadSymbol(Assembler& as, Token& token) {
+  Statement& statement = as.statement;
   token.name.fill(' ');
   int count = 0;
-  while (IsLetterOrDigit(as.charClass)) {
-    if (count < 6) token.name[count] = as.character;
+  while (IsLetterOrDigit(statement.charClass)) {
+    if (count < 6) token.name[count] = statement.character;
     ++count;
     NextCharacter(as);
   }
@@ -48,15 +51,15 @@ void ReadSymbol(Assembler& as, Token& token) {
     return;
   }
   token.kind = TokenKind::Symbol;
-  if (as.character != '.' || as.column >= kLineColumns ||
-      !IsLetterOrDigit(Classify(as.line[as.column + 1])))
+  if (statement.character != '.' || statement.column >= kLineColumns ||
+      !IsLetterOrDigit(Classify(statement.line[statement.column + 1])))
     return;
   NextCharacter(as);
   token.kind = TokenKind::QualifiedSymbol;
   token.qualifier = {' ', ' '};
   count = 0;
-  while (IsLetterOrDigit(as.charClass)) {
-    if (count < 2) token.qualifier[count] = as.character;
+  while (IsLetterOrDigit(statement.charClass)) {
+    if (count < 2) token.qualifier[count] = statement.character;
     ++count;
     NextCharacter(as);
   }
@@ -74,10 +77,12 @@ void ReadCharacterConstant(Assembler& as, Token& token) {
 }
 
 void ReadNumber(Assembler& as, Token& token, unsigned base) {
+  Statement& statement = as.statement;
   std::uint32_t value = 0;
   for (;;) {
-    int digit = base == 16 ? HexDigitValue(as.character)
-                           : (as.charClass == CharClass::Digit ? as.character - '0' : -1);
+    char c = statement.character;
+    int digit = base == 16 ? HexDigitValue(c)
+                           : (statement.charClass == CharClass::Digit ? c - '0' : -1);
     if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
     value = value * base + static_cast<unsigned>(digit);
     NextCharacter(as);
@@ -88,20 +93,21 @@ void ReadNumber(Assembler& as, Token& token, unsigned base) {
 
 // One-character tokens, and the two-character ones whose second character is checked here.
 void ReadOperator(Assembler& as, Token& token) {
-  char c = as.character;
+  Statement& statement = as.statement;
+  char c = statement.character;
   NextCharacter(as);
   switch (c) {
     case '+':
       token.kind = TokenKind::Plus;
-      if (as.character == '+') { token.kind = TokenKind::DoublePlus; NextCharacter(as); }
+      if (statement.character == '+') { token.kind = TokenKind::DoublePlus; NextCharacter(as); }
       return;
     case '-':
       token.kind = TokenKind::Minus;
-      if (as.character == '-') { token.kind = TokenKind::DoubleMinus; NextCharacter(as); }
+      if (statement.character == '-') { token.kind = TokenKind::DoubleMinus; NextCharacter(as); }
       return;
     case '#':
       token.kind = TokenKind::Complement;
-      if (as.character == '=') { token.kind = TokenKind::NotEqual; NextCharacter(as); }
+      if (statement.character == '=') { token.kind = TokenKind::NotEqual; NextCharacter(as); }
       return;
     case '*': token.kind = TokenKind::Times; return;
     case '/': token.kind = TokenKind::Divide; return;
@@ -121,30 +127,32 @@ void ReadOperator(Assembler& as, Token& token) {
 }  // namespace
 
 void StartLine(Assembler& as) {
-  as.column = 0;
-  as.compression = true;
-  as.comparison = false;
-  as.line[kLineColumns + 1] = ' ';
+  Statement& statement = as.statement;
+  statement.column = 0;
+  statement.compression = true;
+  statement.comparison = false;
+  statement.line[kLineColumns + 1] = ' ';
   NextCharacter(as);
 }
 
 void NextCharacter(Assembler& as) {
-  if (as.column >= kLineColumns) {
-    as.column = kLineColumns + 1;
-    as.character = ' ';
-    as.charClass = CharClass::End;
+  if (as.statement.column >= kLineColumns) {
+    as.statement.column = kLineColumns + 1;
+    as.statement.character = ' ';
+    as.statement.charClass = CharClass::End;
     return;
   }
-  ++as.column;
-  as.character = as.line[as.column];
-  as.charClass = Classify(as.character);
+  ++as.statement.column;
+  as.statement.character = as.statement.line[as.statement.column];
+  as.statement.charClass = Classify(as.statement.character);
   CompressBlanks(as);
 }
 
 void NextToken(Assembler& as) {
-  Token& token = as.token;
-  token.column = as.column;
-  switch (as.charClass) {
+  Statement& statement = as.statement;
+  Token& token = statement.token;
+  token.column = statement.column;
+  switch (statement.charClass) {
     case CharClass::End:
       token.kind = TokenKind::Separator;
       return;
@@ -161,13 +169,14 @@ void NextToken(Assembler& as) {
     case CharClass::Other:
       break;
   }
-  if (as.character == '>' && OpensHexadecimal(as.column > 1 ? as.line[as.column - 1] : ' ')) {
+  if (statement.character == '>' &&
+      OpensHexadecimal(statement.column > 1 ? statement.line[statement.column - 1] : ' ')) {
     NextCharacter(as);
     ReadNumber(as, token, 16);
-  } else if (as.character == '?') {
+  } else if (statement.character == '?') {
     NextCharacter(as);
     ReadNumber(as, token, 2);
-  } else if (as.character == '\'') {
+  } else if (statement.character == '\'') {
     ReadCharacterConstant(as, token);
   } else {
     ReadOperator(as, token);
@@ -175,14 +184,15 @@ void NextToken(Assembler& as) {
 }
 
 void ScanFields(Assembler& as) {
+  Statement& statement = as.statement;
   NextToken(as);
-  as.hasLabel = as.token.kind == TokenKind::Symbol;
-  as.labelConsumed = false;
-  if (as.hasLabel) {
-    as.label = as.token.name;
+  statement.hasLabel = statement.token.kind == TokenKind::Symbol;
+  statement.labelConsumed = false;
+  if (statement.hasLabel) {
+    statement.label = statement.token.name;
     NextToken(as);
   }
-  if (as.token.kind == TokenKind::Separator) {
+  if (statement.token.kind == TokenKind::Separator) {
     NextToken(as);
   } else if (!as.definitionOpen) {
     RecordDiagnostic(as, kBlankMissing);
@@ -190,7 +200,8 @@ void ScanFields(Assembler& as) {
 }
 
 bool IsSeparatorOrComma(const Assembler& as) {
-  return as.token.kind == TokenKind::Separator || as.token.kind == TokenKind::Comma;
+  TokenKind kind = as.statement.token.kind;
+  return kind == TokenKind::Separator || kind == TokenKind::Comma;
 }
 
 void SkipToComma(Assembler& as) {
@@ -201,12 +212,12 @@ void SkipToComma(Assembler& as) {
 
 bool ExpectOperand(Assembler& as) {
   SkipToComma(as);
-  if (as.token.kind == TokenKind::Separator) {
+  if (as.statement.token.kind == TokenKind::Separator) {
     RecordDiagnostic(as, kOperandMissing);
     return false;
   }
   NextToken(as);
-  if (as.token.kind == TokenKind::Separator) {
+  if (as.statement.token.kind == TokenKind::Separator) {
     RecordDiagnostic(as, kOperandMissing);
     return false;
   }
@@ -214,40 +225,41 @@ bool ExpectOperand(Assembler& as) {
 }
 
 int ReadQuotedText(Assembler& as, Diagnostic unclosed, char* text, int capacity) {
-  as.compression = false;
+  as.statement.compression = false;
   NextCharacter(as);
   int count = 0;
   for (;;) {
-    if (as.charClass == CharClass::End) {
+    if (as.statement.charClass == CharClass::End) {
       RecordDiagnostic(as, unclosed);
       break;
     }
-    if (as.character == '\'') {
-      if (as.column < kLineColumns && as.line[as.column + 1] == '\'') {
+    if (as.statement.character == '\'') {
+      if (as.statement.column < kLineColumns &&
+          as.statement.line[as.statement.column + 1] == '\'') {
         NextCharacter(as);  // two quotes stand for one
       } else {
-        as.compression = true;
+        as.statement.compression = true;
         NextCharacter(as);
         break;
       }
     }
-    if (count < capacity) text[count] = as.character;
+    if (count < capacity) text[count] = as.statement.character;
     ++count;
     NextCharacter(as);
   }
-  as.compression = true;
+  as.statement.compression = true;
   return count;
 }
 
 void ReadUpToQuote(Assembler& as, std::string& text) {
-  as.compression = false;
+  as.statement.compression = false;
   NextCharacter(as);
-  while (as.charClass != CharClass::End && as.character != '\'') {
-    text += as.character;
+  while (as.statement.charClass != CharClass::End && as.statement.character != '\'') {
+    text += as.statement.character;
     NextCharacter(as);
   }
-  if (as.charClass == CharClass::End) RecordDiagnostic(as, kCloseQuoteMissing);
-  as.compression = true;
+  if (as.statement.charClass == CharClass::End) RecordDiagnostic(as, kCloseQuoteMissing);
+  as.statement.compression = true;
   NextCharacter(as);
 }
 

@@ -58,7 +58,7 @@ bool IsAlreadyOpen(const Assembler& as, int level) {
   }
   // The old listing or object that this run replaces at its end: read into the new one, it would
   // grow the file at every run without bound.
-  for (const OutputFile* output : {&as.listing, &as.object}) {
+  for (const OutputFile* output : {&as.listing.file, &as.object.file}) {
     struct stat replaced;
     if (!output->scratch.empty() && stat(output->target.c_str(), &replaced) == 0 &&
         same(replaced.st_dev, replaced.st_ino))
@@ -77,7 +77,7 @@ void CloseSourceLevel(Assembler& as, int level) {
 bool ReadSourceLine(Assembler& as) {
   SourceLevel& source = as.levels[as.level];
   if (!source.hasNext) return false;
-  std::memcpy(as.line.data() + 1, source.next.data(), kLineColumns);
+  std::memcpy(as.statement.line.data() + 1, source.next.data(), kLineColumns);
   ReadAhead(source);
   if (IsPass2(as)) {
     ++source.lineNumber;

@@ -91,11 +91,12 @@ int LookUpSymbol(Assembler& as, const Name& name, bool asDefinition) {
 }
 
 void DefineLabel(Assembler& as) {
-  if (!as.hasLabel || as.labelConsumed) return;
-  as.labelConsumed = true;
+  Statement& statement = as.statement;
+  if (!statement.hasLabel || statement.labelConsumed) return;
+  statement.labelConsumed = true;
   SymbolTable& table = as.module.symbols;
   if (!IsPass2(as)) {
-    Symbol& symbol = table.symbols[FindOrInsertSymbol(table, as.label)];
+    Symbol& symbol = table.symbols[FindOrInsertSymbol(table, statement.label)];
     if (symbol.kind != SymbolKind::Undefined) return;
     symbol.kind = SymbolKind::Defined;
     symbol.value = as.location;
@@ -105,7 +106,7 @@ void DefineLabel(Assembler& as) {
     symbol.macroFlags |= kRel;
     return;
   }
-  int index = LookUpSymbol(as, as.label, true);
+  int index = LookUpSymbol(as, statement.label, true);
   Symbol& symbol = table.symbols[index];
   if (symbol.kind != SymbolKind::Defined) {
     RecordDiagnostic(as, kRefAndDef);

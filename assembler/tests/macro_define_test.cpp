@@ -31,12 +31,14 @@ struct Definer {
 
   // The line's diagnostics, by text.
   std::vector<std::string> Feed(const std::string& text) {
-    as.line.fill(' ');
-    text.copy(as.line.data() + 1, std::min<std::size_t>(text.size(), 60));
+    as.statement.line.fill(' ');
+    text.copy(as.statement.line.data() + 1, std::min<std::size_t>(text.size(), 60));
     ProcessStatement(as);
     std::vector<std::string> messages;
-    for (int i = 0; i < as.diagnosticCount; ++i) messages.push_back(kMessageTexts[as.diagnostics[i]]);
-    as.diagnosticCount = 0;
+    Statement& statement = as.statement;
+    for (int i = 0; i < statement.diagnosticCount; ++i)
+      messages.push_back(kMessageTexts[statement.diagnostics[i]]);
+    statement.diagnosticCount = 0;
     return messages;
   }
 
@@ -195,8 +197,9 @@ TEST(MacroDefinitions, StoringOutsideTheOpenDefinitionIsAProgramError) {
   int records = definer.as.macros.recordCount;
   auto store = [&](int macro) {
     StoreDefinitionLine(definer.as, macro);
-    std::string text = definer.as.diagnosticCount ? kMessageTexts[definer.as.diagnostics[0]] : "";
-    definer.as.diagnosticCount = 0;
+    Statement& statement = definer.as.statement;
+    std::string text = statement.diagnosticCount ? kMessageTexts[statement.diagnostics[0]] : "";
+    statement.diagnosticCount = 0;
     return text;
   };
   EXPECT_EQ(store(0), "MACRO PROGRAM ERROR 3");
