@@ -8,9 +8,15 @@
 namespace quarn::debug_info {
 namespace {
 
+// A global symbol of absolute value may be a constant (an EQU that DEF exports, an absolute
+// symbol of a load file): only the modules' own label records name absolute addresses.
 bool IsAddressLabel(const SymbolRecord& symbol) {
-  return (symbol.kind == SymbolKind::Label || symbol.kind == SymbolKind::Global) &&
-         symbol.section.kind != SectionKind::External;
+  switch (symbol.kind) {
+    case SymbolKind::Label: return symbol.section.kind != SectionKind::External;
+    case SymbolKind::Global:
+      return symbol.section.kind != SectionKind::External && symbol.section.kind != SectionKind::Absolute;
+    default: return false;
+  }
 }
 
 // Names as the assembler holds them: upper case, so "=loop" finds LOOP.

@@ -27,7 +27,8 @@ struct LabelPlace {
 // Points into the DebugInfo it was built from, which must outlive it and stay unchanged.
 struct Lookup {
   std::vector<WordPlace> words;    // by address; the first word made for an address wins
-  std::vector<LabelPlace> labels;  // labels and global symbols, by address, one name per address
+  // Labels and the relocatable global symbols, by address, one name per address.
+  std::vector<LabelPlace> labels;
 };
 
 Lookup BuildLookup(const DebugInfo& info);

@@ -18,6 +18,7 @@
 #include "platform/textfile.h"
 #include "core/engine.h"
 #include "core/machine.h"
+#include "simulator/source_view.h"
 
 namespace quarn {
 
@@ -87,6 +88,8 @@ struct Emulator {
 
   std::array<InputPort, kPorts> inputPorts;
   std::array<OutputPort, kPorts> outputPorts;
+
+  SourceView source;  // --debug-info, or the load files' symbols
 };
 
 }  // namespace quarn

@@ -1,10 +1,11 @@
 // L and LOAD: the load-address and data fields of a load file's tagged records put into program
-// memory; the load stops quietly at the first record that is not of that form.
+// memory; the load stops quietly at the first record that is not of that form. The linker's symbol
+// items are longer than the other fields: they are read whole, load no word, and name addresses.
 #include "simulator/loader.h"
 
-#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/number_text.h"
@@ -16,14 +17,41 @@ namespace quarn {
 namespace {
 
 constexpr int kFieldWidth = 5;  // a tag character and four hexadecimal characters
-constexpr int kFirstRecordFields = 11;
-constexpr int kLaterRecordFields = 14;
+constexpr int kFirstRecordLastColumn = 68;  // eleven fields from column 14
+constexpr int kLaterRecordLastColumn = 70;  // fourteen fields from column 1
+constexpr int kRecordEndColumn = 72;        // the items end here; the identification follows
 constexpr int kFirstRecordFieldColumn = 14;
 constexpr int kNameLength = 8;
 
 struct Field {
   char tag;
   int32_t value;
+};
+
+// The symbol items of the linker's text form: the tag, the value, a name and, for "J", the word
+// that says which section the value is relative to. "I" names a module, not an address.
+struct SymbolItemRow {
+  char tag;
+  int nameLength;
+  bool sectionWord;
+  debug_info::SectionKind section;
+};
+constexpr SymbolItemRow kSymbolItems[] = {
+    {'G', 6, false, debug_info::SectionKind::Program},
+    {'H', 6, false, debug_info::SectionKind::Absolute},
+    {'J', 6, true, debug_info::SectionKind::Data},
+    {'I', 8, false, debug_info::SectionKind::Program},
+};
+
+const SymbolItemRow* SymbolItem(char tag) {
+  for (const SymbolItemRow& row : kSymbolItems)
+    if (row.tag == tag) return &row;
+  return nullptr;
+}
+
+struct RecordItems {
+  std::vector<Field> fields;
+  std::vector<debug_info::SymbolRecord> symbols;
 };
 
 // Columns from 1; a record shorter than the columns asked for reads as blanks there.
@@ -48,22 +76,46 @@ std::optional<int32_t> ConvertHex(std::string_view text) {
   return value;
 }
 
+std::string TrimmedName(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // All fields of a record are converted before any is acted on, so a record with one bad field
-// changes nothing.
-template <std::size_t N>
-bool ConvertFields(std::string_view record, int firstColumn, std::array<Field, N>& fields) {
-  for (std::size_t i = 0; i < N; ++i) {
-    std::string text = Columns(record, firstColumn + static_cast<int>(i) * kFieldWidth, kFieldWidth);
+// changes nothing. A record without symbol items is read as fields of five columns up to
+// `lastColumn`; a symbol item is taken whole, and after it the record's fields run to its end
+// item "F" (the rest is padding and the identification columns).
+bool ConvertFields(std::string_view record, int firstColumn, int lastColumn, RecordItems& items) {
+  items.fields.clear();
+  items.symbols.clear();
+  bool symbolSeen = false;
+  for (int column = firstColumn; column + kFieldWidth - 1 <= (symbolSeen ? kRecordEndColumn : lastColumn);) {
+    std::string text = Columns(record, column, kFieldWidth);
+    if (symbolSeen && text[0] == 'F') break;
     std::optional<int32_t> value = ConvertHex(std::string_view(text).substr(1));
     if (!value) return false;
-    fields[i] = {text[0], *value};
+    const SymbolItemRow* symbol = SymbolItem(text[0]);
+    if (symbol == nullptr) {
+      items.fields.push_back({text[0], *value});
+      column += kFieldWidth;
+      continue;
+    }
+    int nameColumn = column + kFieldWidth;
+    if (symbol->sectionWord && !ConvertHex(Columns(record, nameColumn + symbol->nameLength, 4))) return false;
+    if (symbol->tag != 'I') {
+      items.symbols.push_back({TrimmedName(Columns(record, nameColumn, symbol->nameLength)),
+                               debug_info::SymbolKind::Global, {symbol->section, {}},
+                               static_cast<std::uint16_t>(*value), 0, 0});
+    }
+    column = nameColumn + symbol->nameLength + (symbol->sectionWord ? 4 : 0);
+    symbolSeen = true;
   }
   return true;
 }
 
-template <std::size_t N>
-LoadStep ActOnFields(Emulator& emu, const std::array<Field, N>& fields, bool firstRecord) {
-  for (const Field& field : fields) {
+LoadStep ActOnFields(Emulator& emu, const RecordItems& items, bool firstRecord) {
+  AddLoadFileSymbols(emu.source, items.symbols);
+  for (const Field& field : items.fields) {
     switch (field.tag) {
       case '9':
         emu.loadAddress = field.value & 0xFFFF;
@@ -92,8 +144,8 @@ LoadStep ActOnFields(Emulator& emu, const std::array<Field, N>& fields, bool fir
 
 LoadStep LoadFirstRecord(Emulator& emu, std::string_view record) {
   if (!ConvertHex(Columns(record, 2, 4))) return LoadStep::Stop;
-  std::array<Field, kFirstRecordFields> fields;
-  if (!ConvertFields(record, kFirstRecordFieldColumn, fields)) return LoadStep::Stop;
+  RecordItems fields;
+  if (!ConvertFields(record, kFirstRecordFieldColumn, kFirstRecordLastColumn, fields)) return LoadStep::Stop;
   char tag = record.empty() ? ' ' : record.front();
   if (tag != '0' && tag != 'K')
     ShowMessage(emu, SimulatorMessage::WrongInitialTag, {std::string_view(&tag, 1)});
@@ -103,8 +155,8 @@ LoadStep LoadFirstRecord(Emulator& emu, std::string_view record) {
 }
 
 LoadStep LoadLaterRecord(Emulator& emu, std::string_view record) {
-  std::array<Field, kLaterRecordFields> fields;
-  if (!ConvertFields(record, 1, fields)) return LoadStep::Stop;
+  RecordItems fields;
+  if (!ConvertFields(record, 1, kLaterRecordLastColumn, fields)) return LoadStep::Stop;
   return ActOnFields(emu, fields, false);
 }
 

@@ -27,7 +27,8 @@ DebugInfo TwoModules() {
   DebugInfo info;
   info.linked = true;
   info.globals = {{"START", SymbolKind::Global, program, 0x0100, 0, 0},
-                  {"SUBR", SymbolKind::Global, program, 0x0200, 0, 0}};
+                  {"SUBR", SymbolKind::Global, program, 0x0200, 0, 0},
+                  {"LIMIT", SymbolKind::Global, {SectionKind::Absolute, ""}, 0x0101, 0, 0}};
   info.modules = {main, sub};
   return info;
 }
@@ -62,7 +63,8 @@ TEST(DebugLookup, AnAddressIsNamedByTheLabelAtOrBeforeIt) {
     EXPECT_EQ(LabelAndOffset(*label, address), expected);
   }
   EXPECT_EQ(LabelAtOrBefore(lookup, 0x00FF), nullptr);
-  // START is both a global and MAIN's label: one name per address, and EQU constants name none.
+  // START is both a global and MAIN's label: one name per address; EQU constants and absolute
+  // globals (LIMIT) name none.
   EXPECT_EQ(lookup.labels.size(), 3u);
   EXPECT_EQ(lookup.labels[0].symbol->kind, SymbolKind::Global);
 }
@@ -72,6 +74,7 @@ TEST(DebugLookup, NamesGiveTheirValuesWhateverTheirCase) {
   EXPECT_EQ(SymbolValue(info, "LOOP"), 0x0102);
   EXPECT_EQ(SymbolValue(info, "loop"), 0x0102);
   EXPECT_EQ(SymbolValue(info, "N"), 0x0012);
+  EXPECT_EQ(SymbolValue(info, "limit"), 0x0101);
   EXPECT_EQ(SymbolValue(info, "SUBR"), 0x0200);
   EXPECT_EQ(SymbolValue(info, "LOO"), std::nullopt);
   EXPECT_EQ(SymbolValue(info, ""), std::nullopt);

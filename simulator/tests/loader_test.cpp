@@ -61,7 +61,7 @@ TEST(LoadFile, WrongInitialTagIsReportedAndTheLoadGoesOn) {
 }
 
 TEST(LoadFile, ARecordThatIsNotHexadecimalEndsTheLoadSilently) {
-  // A symbol record's name does not fit the fields; nothing of that record is taken.
+  // A field that is no tag and four digits; nothing of that record is taken.
   Loaded loaded = LoadFresh("00000PROG    90010B0001\n"
                             "B0002B0003\n"
                             "B0009B0009DSTART 0000\n"
@@ -76,6 +76,33 @@ TEST(LoadFile, ARecordThatIsNotHexadecimalEndsTheLoadSilently) {
     EXPECT_EQ(none.shown, "") << first;
     EXPECT_EQ(none.emu->machine.program[0], 0) << first;
   }
+}
+
+// The linker's symbol items ("G" and "H" of 11 columns, "J" of 15, "I" of 13) share records with
+// the words: each is read whole, loads nothing, and the fields after it go on up to the record's
+// "F". Their names, but the module names of "I", become the session's symbols.
+TEST(LoadFile, SymbolItemsLoadNoWordAndCostNone) {
+  Loaded loaded = LoadFresh(
+      "K0000SMALL   1010090100B7E01B7F80G0100START 7F5FDF                      SMALL  1\n"
+      "B0001I0102SUB     H0003LIMIT B0002J0000TABLE 0000B0003G0104B00001B0004F  SMALL  2\n"
+      "90110B0005\n");
+  EXPECT_EQ(loaded.shown, "* * * * LOADING PROGRAM \"SMALL   \" * * * *\n");
+  const Machine& m = loaded.emu->machine;
+  EXPECT_EQ(m.regs.pc, 0x100);
+  const std::pair<int, int> kWords[] = {{0x100, 0x7E01}, {0x101, 0x7F80}, {0x102, 1},    {0x103, 2},
+                                        {0x104, 3},      {0x105, 4},      {0x106, 0},    {0x110, 5}};
+  for (const auto& [address, word] : kWords) EXPECT_EQ(m.program[address], word) << address;
+  std::vector<std::pair<std::string, int>> symbols;
+  for (const debug_info::SymbolRecord& symbol : loaded.emu->source.info.globals)
+    symbols.emplace_back(symbol.name, symbol.value);
+  const std::vector<std::pair<std::string, int>> kSymbols = {
+      {"START", 0x100}, {"LIMIT", 3}, {"TABLE", 0}, {"B00001", 0x104}};
+  EXPECT_EQ(symbols, kSymbols);
+  EXPECT_TRUE(HasNames(loaded.emu->source));
+  // A symbol item whose value is not hexadecimal is a bad field like any other.
+  Loaded bad = LoadFresh("00000PROG    90000B0001\nB0002G01x0START B0003\nB0004\n");
+  EXPECT_EQ(bad.emu->machine.program[1], 0);
+  EXPECT_FALSE(HasNames(bad.emu->source));
 }
 
 TEST(LoadFile, TheLoadAddressCarriesOverToTheNextFile) {
