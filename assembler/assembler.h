@@ -60,8 +60,8 @@ enum Diagnostic : std::uint8_t {
   kStringRequired, kPassConflict, kSyntaxError, kUndefinedSymbol, kDivideByZero,
   kIllegalShiftCount, kCannotIndexByZero, kMacroLineTooLong, kLongQualifier,
   kTooManyMacroVariables, kInvalidMacroQualifier, kVariableAlreadyDefined, kLabelNotDefined,
-  kNoLabelSpecified, kIfLevelExceeded, kMacroProgramError1, kMacroProgramError2,
-  kMacroProgramError3, kMacroProgramError4, kMacroProgramError5, kMacroProgramError6,
+  kNoLabelSpecified, kIfLevelExceeded, kStoreWithoutOpenMacro, kStoreIntoUndefinedMacro,
+  kStoreIntoOtherMacro, kReadPastMacroEnd, kMalformedReference, kMacroKeywordInBody,
   kLibraryMemberNotMacro, kLibraryMemberIncomplete, kLibraryPrefixInvalid, kDiagnosticCount
 };
 inline constexpr int kFirstError = 10;
@@ -189,7 +189,13 @@ enum class MacroKeyword : std::uint8_t { None, Macro, Var, Asg, If, Else, Endif,
 
 // The seven flags that describe an actual operand, and the six that describe a symbol.
 enum ParameterAttribute : std::uint8_t {
-  kPcall = 1, kPopl = 2, kPsym = 4, kPato = 8, kPind = 16, kPndx = 32, kPort = 64
+  kParameterGiven = 1,              // the call wrote something for it
+  kParameterList = 2,               // a list in parentheses, or the operands left for the last
+  kParameterAtSign = 4,             // "@" before an operand that is not indexed
+  kParameterIndirectIncrement = 8,  // "*...+"
+  kParameterIndirect = 16,          // "*" without the "+" at its end
+  kParameterIndexed = 32,           // a name with an index in parentheses, as TAB(3)
+  kParameterPort = 64,              // never set by a call; only $ASG sets it
 };
 enum SymbolAttribute : std::uint8_t {
   kRel = 1, kRef = 2, kDef = 4, kStr = 8, kMac = 16, kUndf = 32
@@ -271,7 +277,15 @@ struct Module {
   SymbolTable symbols;
 };
 
-enum Option { kOptionN, kOptionS, kOptionX, kOptionD, kOptionT, kOptionB };
+// The OPTION letters N S X D T B, in this order in the module summary.
+enum Option {
+  kOptionNoListing,       // N: no listing, LIST included
+  kOptionSymbolRecords,   // S: the symbol table in the object module
+  kOptionCrossReference,  // X: the cross-reference after the listing
+  kOptionFirstDataWord,   // D: a DATA line lists its first word only
+  kOptionOneTextLine,     // T: a TEXT line lists one line only
+  kOptionSpareLimit,      // B: set and cleared, but consulted by no directive
+};
 
 // The statement being assembled: its text, the reader's place in it, its fields and what it
 // raised. One value, so that whatever borrows the line buffer in the middle of a statement (a

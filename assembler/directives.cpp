@@ -232,7 +232,7 @@ void Data(Assembler& as) {
   for (int i = 0; i < count; ++i) WriteDataWord(as, values[i]);
   if (as.listing.enabled || statement.diagnosticCount > 0) {
     ListLine(as, true, ValueForm::LocationWord, start, values[0]);
-    if (!as.module.options[kOptionD])
+    if (!as.module.options[kOptionFirstDataWord])
       for (int i = 1; i < count; ++i)
         ListLine(as, false, ValueForm::LocationWord, static_cast<std::uint16_t>(start + i), values[i]);
   }
@@ -277,7 +277,7 @@ void Text(Assembler& as) {
       value.value = static_cast<unsigned char>(bytes[i]);
       return value;
     };
-    if (as.module.options[kOptionT]) {
+    if (as.module.options[kOptionOneTextLine]) {
       ListLine(as, true, bytes.empty() ? ValueForm::None : ValueForm::LocationByte, start,
                bytes.empty() ? Value{} : byteValue(0));
     } else {
@@ -378,13 +378,16 @@ void Options(Assembler& as) {
   for (;;) {
     if (statement.token.kind == TokenKind::Symbol) {
       switch (statement.token.name[0]) {
-        case 'N': options[kOptionN] = true; break;
-        case 'S': options[kOptionS] = true; break;
-        case 'X': options[kOptionX] = true; break;
-        case 'D': options[kOptionD] = true; break;
-        case 'T': options[kOptionT] = true; break;
-        case 'B': options[kOptionB] = true; break;
-        case 'F': options[kOptionD] = options[kOptionT] = options[kOptionB] = false; break;
+        case 'N': options[kOptionNoListing] = true; break;
+        case 'S': options[kOptionSymbolRecords] = true; break;
+        case 'X': options[kOptionCrossReference] = true; break;
+        case 'D': options[kOptionFirstDataWord] = true; break;
+        case 'T': options[kOptionOneTextLine] = true; break;
+        case 'B': options[kOptionSpareLimit] = true; break;
+        case 'F':
+          options[kOptionFirstDataWord] = options[kOptionOneTextLine] = false;
+          options[kOptionSpareLimit] = false;
+          break;
         default: RecordDiagnostic(as, kInvalidOption); break;
       }
     } else {
@@ -543,7 +546,7 @@ void ProcessDirective(Assembler& as, Directive directive) {
       statement.listThisLine = false;
       SetForm(as, ValueForm::Location);
       if (!IsPass2(as)) return;
-      if (directive == Directive::LIST) listing.enabled = !as.module.options[kOptionN];
+      if (directive == Directive::LIST) listing.enabled = !as.module.options[kOptionNoListing];
       if (directive == Directive::UNL) listing.enabled = false;
       if (directive == Directive::PAGE) listing.pageLines = 100;
       return;

@@ -355,15 +355,15 @@ void StoreDefinitionLine(Assembler& as, int macro) {
   Statement& statement = as.statement;
   MacroState& macros = as.macros;
   if (macros.open < 0) {
-    RecordDiagnostic(as, kMacroProgramError1);
+    RecordDiagnostic(as, kStoreWithoutOpenMacro);
     return;
   }
   if (macro < 0 || !macros.macros[macro].defined) {
-    RecordDiagnostic(as, kMacroProgramError2);
+    RecordDiagnostic(as, kStoreIntoUndefinedMacro);
     return;
   }
   if (macro != macros.open) {
-    RecordDiagnostic(as, kMacroProgramError3);
+    RecordDiagnostic(as, kStoreIntoOtherMacro);
     return;
   }
   Macro& entry = macros.macros[macro];

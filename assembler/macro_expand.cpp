@@ -78,26 +78,26 @@ void BindParameter(Assembler& as, MacroVariable& variable, int from, int to, boo
         break;
     }
   }
-  std::uint8_t attributes = to > from ? kPcall : 0;
-  if (indexed) attributes |= kPndx;
+  std::uint8_t attributes = to > from ? kParameterGiven : 0;
+  if (indexed) attributes |= kParameterIndexed;
   std::string_view written(statement.line.data() + from, static_cast<std::size_t>(to - from));
   if (listClose >= 0) {
     std::string text(written.substr(1));
     text.erase(static_cast<std::size_t>(listClose - from - 1), 1);
     variable.value = static_cast<std::int16_t>(text.empty() ? 0 : count);
-    variable.attributes = attributes | kPopl;
+    variable.attributes = attributes | kParameterList;
     SetVariableText(as, variable, text);
     return;
   }
   SetVariableText(as, variable, written);
   if (last && count > 1) {
     variable.value = static_cast<std::int16_t>(count);
-    variable.attributes = attributes | kPopl;
+    variable.attributes = attributes | kParameterList;
     return;
   }
-  if (to > from && statement.line[from] == '@' && !indexed) attributes |= kPsym;
+  if (to > from && statement.line[from] == '@' && !indexed) attributes |= kParameterAtSign;
   if (to > from && statement.line[from] == '*')
-    attributes |= statement.line[to - 1] == '+' ? kPato : kPind;
+    attributes |= statement.line[to - 1] == '+' ? kParameterIndirectIncrement : kParameterIndirect;
   variable.attributes = attributes;
   variable.value = OperandValue(as, from, to);
 }
@@ -225,7 +225,7 @@ bool ObeyKeyword(Assembler& as, const StoredLine& stored, Conditional& state, Wo
       goOn = false;
       break;
     default:
-      RecordDiagnostic(as, kMacroProgramError6);
+      RecordDiagnostic(as, kMacroKeywordInBody);
       break;
   }
   ListKeywordLine(as, stored, area);
@@ -317,7 +317,7 @@ void ExpandMacro(Assembler& as, int macro) {
     if (!CountLineRead(as)) break;
     if (line >= entry.lineCount) {
       StartStatement(as);
-      RecordDiagnostic(as, kMacroProgramError4);
+      RecordDiagnostic(as, kReadPastMacroEnd);
       statement.line.fill(' ');
       ++as.levels[level].lineNumber;
       FinishLine(as);

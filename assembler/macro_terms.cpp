@@ -169,8 +169,10 @@ struct AttributeName {
 };
 
 constexpr AttributeName kParameterAttributeNames[] = {
-    {"$PCALL", kPcall}, {"$POPL", kPopl}, {"$PSYM", kPsym}, {"$PATO", kPato},
-    {"$PIND", kPind},   {"$PNDX", kPndx}, {"$PORT", kPort}};
+    {"$PCALL", kParameterGiven},    {"$POPL", kParameterList},
+    {"$PSYM", kParameterAtSign},    {"$PATO", kParameterIndirectIncrement},
+    {"$PIND", kParameterIndirect},  {"$PNDX", kParameterIndexed},
+    {"$PORT", kParameterPort}};
 constexpr AttributeName kSymbolAttributeNames[] = {{"$REL", kRel}, {"$REF", kRef}, {"$DEF", kDef},
                                                    {"$STR", kStr}, {"$MAC", kMac}, {"$UNDF", kUndf}};
 
@@ -351,7 +353,7 @@ bool ReadStringSource(Assembler& as, const WorkArea& area, std::string& text) {
     } else if (statement.character == '~') {
       Reference reference;
       if (!DecodeReference(statement.line.data(), statement.column, kLineColumns + 1, reference)) {
-        RecordDiagnostic(as, kMacroProgramError5);
+        RecordDiagnostic(as, kMalformedReference);
         return false;
       }
       const MacroVariable& variable = area[static_cast<std::size_t>(reference.variable)];
@@ -435,7 +437,7 @@ bool SubstituteLine(Assembler& as, const StoredLine& stored, const WorkArea& are
     if (at == kLineColumns) break;
     Reference reference;
     if (!DecodeReference(stored.data(), at, kLineColumns, reference)) {
-      if (!forListing) RecordDiagnostic(as, kMacroProgramError5);
+      if (!forListing) RecordDiagnostic(as, kMalformedReference);
       while (at < kLineColumns && length < kLineColumns) out[length++] = stored[static_cast<std::size_t>(at++)];
       std::memset(out + length, ' ', static_cast<std::size_t>(kLineColumns - length));
       return false;
@@ -469,7 +471,7 @@ Value VariableTerm(Assembler& as, bool& followingRead) {
     return term;
   }
   if (!DecodeReference(as.statement.line.data(), at, kLineColumns + 1, reference)) {
-    RecordDiagnostic(as, kMacroProgramError5);
+    RecordDiagnostic(as, kMalformedReference);
     term.defined = false;
     return term;
   }
@@ -565,7 +567,7 @@ void Assign(Assembler& as, WorkArea& area) {
     return;
   }
   if (!DecodeReference(statement.line.data(), statement.column - 1, kLineColumns + 1, target)) {
-    RecordDiagnostic(as, kMacroProgramError5);
+    RecordDiagnostic(as, kMalformedReference);
     return;
   }
   MacroVariable& variable = area[static_cast<std::size_t>(target.variable)];

@@ -113,7 +113,7 @@ void WriteObjectHeader(Assembler& as) {
         WriteNamedItem(as, symbol.secondary ? 'V' : '4', 0, symbol.name);
         symbol.referenceNumber = object.nextReference++;
       } else if (symbol.kind == SymbolKind::Defined) {
-        if (module.options[kOptionS]) WriteSymbolRecord(as, symbol, "HGJ");
+        if (module.options[kOptionSymbolRecords]) WriteSymbolRecord(as, symbol, "HGJ");
         if (symbol.exported) WriteSymbolRecord(as, symbol, "65W");
         symbol.exported = false;
       }

@@ -33,7 +33,7 @@ void StartModulePass2(Assembler& as) {
   }
   ResetLocationState(as);
   TakeDateAndTime(as);
-  listing.enabled = !as.module.options[kOptionN];
+  listing.enabled = !as.module.options[kOptionNoListing];
   listing.pageLines = 100;
   listing.subtitle.fill(' ');
   as.levels[as.level].lineNumber = 0;
@@ -50,7 +50,7 @@ void EndModulePass2(Assembler& as) {
   WriteEndOfModule(as);
   WriteUndefinedSymbols(as);
   WriteSummaryLine(as);
-  if (as.module.options[kOptionX]) WriteCrossReference(as);
+  if (as.module.options[kOptionCrossReference]) WriteCrossReference(as);
   if (as.debug.on) EndDebugModule(as);
   ResetSymbols(as.module.symbols);
   char text[64];

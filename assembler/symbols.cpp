@@ -82,7 +82,7 @@ int LookUpSymbol(Assembler& as, const Name& name, bool asDefinition) {
   if (!IsPass2(as) || as.macros.quietLookup) return FindSymbol(table, name);
   int index = FindOrInsertSymbol(table, name);
   Symbol& symbol = table.symbols[index];
-  if (as.module.options[kOptionX] && symbol.kind != SymbolKind::Predefined) {
+  if (as.module.options[kOptionCrossReference] && symbol.kind != SymbolKind::Predefined) {
     const SourceLevel& source = as.levels[as.level];
     table.references.push_back({source.marker, source.lineNumber, asDefinition, symbol.references});
     symbol.references = static_cast<int>(table.references.size()) - 1;

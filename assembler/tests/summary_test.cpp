@@ -37,7 +37,7 @@ TEST(AssemblerSummary, WritesEveryRecordAndReadsItBack) {
   Assembler as;
   ResetModule(as);
   Module& module = as.module;
-  module.options[kOptionS] = module.options[kOptionX] = true;
+  module.options[kOptionSymbolRecords] = module.options[kOptionCrossReference] = true;
   module.identifier = {'S', 'U', 'M', 'M', 'A', 'R', 'Y', ' '};
   module.sections[0].size = 0x12;
   module.sections.push_back({SectionKind::Common, MakeName("C1"), 2, 0});
