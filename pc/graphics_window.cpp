@@ -180,20 +180,28 @@ void ShowFrame(GraphicsWindow& window, const FrameBuffer& fb) {
   SDL_RenderPresent(window.renderer);
 }
 
-int ReadGraphicsKey(GraphicsWindow& window, const FrameBuffer& fb) {
+int PollGraphicsKey(GraphicsWindow& window, const FrameBuffer& fb, int milliseconds) {
   if (!window.open) return kEscape;
   if (window.pending.empty()) {
-    ShowFrame(window, fb);
     SDL_Event event;
-    while (window.pending.empty()) {
-      if (SDL_WaitEvent(&event) == 0) return kEscape;  // the event system is gone: leave
-      if (event.type == SDL_WINDOWEVENT) ShowFrame(window, fb);  // uncovered or resized
-      TakeEvent(window, event);
-    }
+    // A wait for ever that ends without an event: the event system is gone, so leave.
+    if (SDL_WaitEventTimeout(&event, milliseconds) == 0) return milliseconds < 0 ? kEscape : kNoGraphicsKey;
+    if (event.type == SDL_WINDOWEVENT) ShowFrame(window, fb);  // uncovered or resized
+    TakeEvent(window, event);
+    if (window.pending.empty()) return kNoGraphicsKey;
   }
   const int code = window.pending.front();
   window.pending.pop_front();
   return code;
+}
+
+int ReadGraphicsKey(GraphicsWindow& window, const FrameBuffer& fb) {
+  if (!window.open) return kEscape;
+  if (window.pending.empty()) ShowFrame(window, fb);
+  for (;;) {
+    const int code = PollGraphicsKey(window, fb, -1);
+    if (code != kNoGraphicsKey) return code;
+  }
 }
 
 }  // namespace quarn

@@ -39,5 +39,9 @@ void ShowFrame(GraphicsWindow& window, const FrameBuffer& fb);
 
 // Shows the frame and waits for the next key code.
 int ReadGraphicsKey(GraphicsWindow& window, const FrameBuffer& fb);
+// The next key code if one comes within `milliseconds` (-1 waits for ever), else kNoGraphicsKey;
+// the frame is shown again when the window was uncovered meanwhile.
+inline constexpr int kNoGraphicsKey = -1;
+int PollGraphicsKey(GraphicsWindow& window, const FrameBuffer& fb, int milliseconds);
 
 }  // namespace quarn

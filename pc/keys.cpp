@@ -136,6 +136,12 @@ int ReadKey(Keys& keys) {
   }
 }
 
+void DiscardTypedKeys(Keys& keys) {
+  keys.waiting.clear();
+  keys.clicks.clear();
+  if (keys.terminal != nullptr) DiscardTerminalInput(*keys.terminal);
+}
+
 bool KeyWaiting(Keys& keys, int milliseconds) {
   ScreenCell click;
   while (!keys.waiting.empty() && IsCommand(keys.waiting.front())) TakeFront(keys, click);

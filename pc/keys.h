@@ -66,6 +66,8 @@ void QueueClick(Keys& keys, ScreenCell cell);
 int ReadKey(Keys& keys);
 // Waits for the next code, or for F1, F10 or a click (then `click` says where).
 int ReadCommandKey(Keys& keys, ScreenCell& click);
+// Drops every code known and every key the terminal holds unread.
+void DiscardTypedKeys(Keys& keys);
 // True when a code can be read without waiting; waits up to `milliseconds` for one to arrive.
 bool KeyWaiting(Keys& keys, int milliseconds = 0);
 

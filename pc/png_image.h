@@ -9,7 +9,8 @@
 
 namespace quarn {
 
-// Writes the whole screen; a failed write leaves no file behind and an old one as it was.
-bool WritePng(const FrameBuffer& fb, std::string_view dosName, IoError& error);
+// Writes the whole screen; a failed write leaves no file behind and an old one as it was, and says
+// why as the system does ("No space left on device").
+bool WritePng(const FrameBuffer& fb, std::string_view name, IoError& error, NameForm form = NameForm::kDos);
 
 }  // namespace quarn

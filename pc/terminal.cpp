@@ -415,6 +415,10 @@ void RingBell(Terminal& terminal) {
   refresh();
 }
 
+void DiscardTerminalInput(Terminal& terminal) {
+  if (terminal.open) flushinp();
+}
+
 void SuspendTerminal(Terminal& terminal) {
   if (!terminal.open) return;
   held = 0;

@@ -48,6 +48,8 @@ void Present(Terminal& terminal, const TextScreen& screen, bool cursorShown);
 // Ctrl-L and the return from a stop redraw the whole screen here, and are no keys.
 int NextTerminalKey(Terminal& terminal, int milliseconds);
 void RingBell(Terminal& terminal);
+// Drops what was typed and not yet read.
+void DiscardTerminalInput(Terminal& terminal);
 // Hands the terminal to a child program in its normal modes, and takes it back afterwards. Meanwhile
 // a stop and its continuation are the child's business: the workbench neither gives nor takes the
 // terminal's modes then, nor draws.

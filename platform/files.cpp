@@ -215,10 +215,10 @@ std::uint64_t FreeDiskSpace() {
   return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
 }
 
-bool OpenInput(std::string_view dosName, int& fd, IoError& error) {
+bool OpenInput(std::string_view dosName, int& fd, IoError& error, NameForm form) {
   fd = -1;
   if (HoldsNul(dosName, error)) return false;
-  std::string path = ExistingPath(dosName);
+  std::string path = form == NameForm::kHost ? std::string(dosName) : ExistingPath(dosName);
   fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = SystemError(dosName);
@@ -239,9 +239,9 @@ bool OpenInput(std::string_view dosName, int& fd, IoError& error) {
   return false;
 }
 
-bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& error) {
+bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& error, NameForm form) {
   int fd;
-  if (!OpenInput(dosName, fd, error)) return false;
+  if (!OpenInput(dosName, fd, error, form)) return false;
   contents.clear();
   char buffer[65536];
   for (;;) {
@@ -362,7 +362,7 @@ IoError EarlierWriteError(const OutputFile& file) {
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error) {
   if (HoldsNul(dosName, error)) return false;
   file.name = std::string(dosName);
-  file.target = CreationPath(dosName);
+  file.target = file.form == NameForm::kHost ? std::string(dosName) : CreationPath(dosName);
   struct stat status;
   bool exists = stat(file.target.c_str(), &status) == 0;  // through every link
   // A chain of links that comes round to itself names no file; written through, the link itself

@@ -36,12 +36,17 @@ std::optional<std::uint64_t> FileSize(std::string_view dosName);
 bool RemoveFile(std::string_view dosName);
 std::uint64_t FreeDiskSpace();  // bytes free in the current directory's file system
 
+// How a name is read: a DOS name, mapped to a host path as above, or a host path as a user typed
+// it on a Linux command line, taken as it stands (no case is changed, NUL is a file like any other).
+enum class NameForm { kDos, kHost };
+
 // Opens an existing file for reading. Refused: a directory, and a character device other than the
 // null device, whose endless bytes (/dev/zero) no reader of the kit could come to the end of.
-bool OpenInput(std::string_view dosName, int& fd, IoError& error);
+bool OpenInput(std::string_view dosName, int& fd, IoError& error, NameForm form = NameForm::kDos);
 
 // Reads a whole file of bytes.
-bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& error);
+bool ReadWholeFile(std::string_view dosName, std::string& contents, IoError& error,
+                   NameForm form = NameForm::kDos);
 
 // A file being written. The data goes to a hidden file beside the target, which takes the target's
 // place only when Commit succeeds: a failed or abandoned write never leaves a half-written file, and
@@ -62,6 +67,7 @@ struct OutputFile {
   // instead of removing it.
   bool keepOnSignal = false;
   int failure = 0;       // errno of the first write through WriteOutput that failed
+  NameForm form = NameForm::kDos;  // how the name given to CreateOutput is read
 };
 
 bool CreateOutput(OutputFile& file, std::string_view dosName, IoError& error);

@@ -38,7 +38,7 @@ int Usage(const std::string& why) {
 
 bool PlotImageToPng(std::string_view imageName, uint16_t from, std::string_view pngName, IoError& error) {
   std::string image;
-  if (!ReadWholeFile(imageName, image, error)) return false;
+  if (!ReadWholeFile(imageName, image, error, NameForm::kHost)) return false;
   PlotState plot;
   // As the memory loader reads an image: a last byte without its partner is a low byte whose high
   // byte is 0.
@@ -49,7 +49,7 @@ bool PlotImageToPng(std::string_view imageName, uint16_t from, std::string_view 
   plot.firstSample = from;
   FrameBuffer fb;
   StartPlot(plot, fb);
-  return WritePng(fb, pngName, error);
+  return WritePng(fb, pngName, error, NameForm::kHost);
 }
 
 int PlotCommand(const std::vector<std::string>& arguments) {

@@ -15,7 +15,7 @@ namespace quarn {
 
 // The image's words go to board addresses from `from` on (those past 0xFFF are not on the board),
 // the rest of memory reads 0, and the plot starts at `from`. The image is read as the memory
-// loader reads it.
+// loader reads it. Both names are host paths, as typed on the command line: no case is changed.
 bool PlotImageToPng(std::string_view imageName, uint16_t from, std::string_view pngName, IoError& error);
 
 // The command above, given the arguments after "--plot"; returns the exit status (0 written,

@@ -40,6 +40,25 @@ TEST_F(DeskTest, GraphPlotsTheBoardInTheWindowAndComesBackToTheFrame) {
   EXPECT_EQ(Row(2, 32, 35), "0000");
 }
 
+TEST_F(DeskTest, KeysTypedInTheTerminalDriveThePlotAsTheWindowsDo) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+  for (int a = 0x300; a <= 0x500; ++a) PokeBoard(desk, a, 0x4000);
+  Keys("300\r");  // the prompt's
+  Keys("\r\x1b");  // the plot's: the next page, then leave
+  GraphMemory(desk);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  // Before the window came the status pane was cleared and the cursor hidden.
+  EXPECT_EQ(ShownRow(-1, 20, 2, 28), std::string(27, ' '));
+  EXPECT_FALSE(shown.back().cursorShown);
+  // The page from 0x500: 0x4000 at its first sample only, zeros under x = 300.
+  const FrameBuffer& fb = *desk.plotFrame;
+  EXPECT_EQ(GetPixel(fb, 300, 200), 10);
+  EXPECT_EQ(GetPixel(fb, 300, 100), 0);
+  EXPECT_TRUE(desk.keys.waiting.empty());
+  EXPECT_FALSE(desk.graphics.open);
+}
+
 TEST_F(DeskTest, WithoutADisplayTheGraphLeavesTheWaitingKeyToTheMenu) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   Keys("\rx");

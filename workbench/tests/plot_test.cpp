@@ -223,7 +223,7 @@ TEST(PlotPngTest, TheFirstPageOfAnImageBecomesAPicture) {
   std::string image;
   for (int i = 0; i < 513; ++i) image += std::string("\x00\x40", 2);  // 0x4000, low byte first
   folder.Write("signal.dat", image);
-  EXPECT_EQ(PlotCommand({"SIGNAL.DAT", "--from", "300", "--png", "plot.png"}), 0);
+  EXPECT_EQ(PlotCommand({"signal.dat", "--from", "300", "--png", "plot.png"}), 0);
   testing::PngPicture picture;
   ASSERT_TRUE(testing::ReadPalettePng("plot.png", picture));
   // The viewport starts at screen pixel (1, 1): plot point (x, y) is picture pixel (x + 1, y + 1).

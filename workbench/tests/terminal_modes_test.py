@@ -138,6 +138,22 @@ class TerminalModesTest(unittest.TestCase):
                 desk.send(["\x0c"])
                 self.assertEqual(desk.lines(), screen)
 
+    def test_the_plot_clears_the_prompt_and_takes_the_terminals_keys(self):
+        # A window nobody sees: only the terminal's keys can reach the plot.
+        desk = self.start(wrapper=["/usr/bin/env", "SDL_VIDEODRIVER=dummy", QUARNDSK])
+        desk.send(TO_MEMORY + [DOWN, DOWN, DOWN, ENTER])
+        self.assertEqual(desk.lines()[19][:29], "║ Enter adress begin (0800):║")
+        desk.send(list("300\r"))
+        # While the window is open the status pane is empty and the cursor hidden.
+        self.assertEqual(desk.lines()[19][:29], "║" + " " * 27 + "║")
+        self.assertTrue(desk.screen.cursor.hidden)
+        # Enter pages the plot and Esc leaves it; neither reaches the Memory menu afterwards.
+        desk.send([ENTER, ESC])
+        memory = harness.with_menu(harness.home_screen(0), harness.MEMORY_ITEMS, 1)
+        self.assertTrue(desk.settle_until(lambda: desk.lines() == memory), desk.lines())
+        desk.pump(0.5)
+        self.assertEqual(desk.lines(), memory)
+
     def test_a_terminal_that_cannot_place_its_cursor_is_refused(self):
         cases = {"dumb": "quarndsk needs a terminal that can place its cursor; TERM=dumb cannot",
                  "no-such-terminal": "quarndsk needs a terminal that can place its cursor; "
