@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "core/engine.h"
+#include "core/execution_counts.h"
 #include "core/machine.h"
 
 namespace {
@@ -55,11 +57,12 @@ bool StopAfterPolls(void* context) {
   return ++polls > kPollsPerRun;
 }
 
-void Loop(benchmark::State& state, Machine m) {
+// With `counts`, every run is counted as quarnemu's --profile and --coverage count it.
+void Loop(benchmark::State& state, Machine m, ExecutionCounts* counts = nullptr) {
   for (auto _ : state) {
     int polls = 0;
     const KeyHook key{StopAfterPolls, &polls};
-    const int32_t code = Run(m, key);
+    const int32_t code = counts != nullptr ? Run(m, key, *counts) : Run(m, key);
     if (code != kStopKeyPressed) state.SkipWithError("the loop stopped by itself");
     benchmark::DoNotOptimize(m.regs.acc);
   }
@@ -89,7 +92,15 @@ void BM_TwentyBreakpointsAndTrace(benchmark::State& state) {
   Loop(state, m);
 }
 
+// The plain run counted: per address instructions, cycles and branches taken.
+void BM_CountedRun(benchmark::State& state) {
+  auto counts = std::make_unique<ExecutionCounts>();
+  Loop(state, LoopMachine(), counts.get());
+  if (counts->totalInstructions == 0) state.SkipWithError("nothing was counted");
+}
+
 BENCHMARK(BM_PlainRun);
+BENCHMARK(BM_CountedRun);
 BENCHMARK(BM_TwentyBreakpointsAndTrace);
 
 }  // namespace

@@ -58,6 +58,12 @@ using instructions::SubcWaits;
   return (opcode & 0xFFFF) == 0x7F82 || ((opcode >> 8) & 0xFF) == 0x6D || ((opcode >> 13) & 7) == 4;
 }
 
+// A pending interrupt is taken at the start of the next cycle when interrupts are enabled and the
+// instruction before does not hold it off.
+[[gnu::always_inline]] inline bool InterruptAcceptable(const Machine& m) {
+  return (m.control.intf & ~m.control.intm & 1) && !InterruptHeldOffBy(m.control.opcode);
+}
+
 [[gnu::always_inline]] inline void AcceptInterrupt(Machine& m) {
   m.control.intf = 0;
   Push(m, m.regs.pc);

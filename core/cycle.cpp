@@ -7,6 +7,7 @@
 #include "core/arithmetic.h"
 #include "core/control.h"
 #include "core/decode.h"
+#include "core/execution_counts.h"
 #include "core/instructions.h"
 
 namespace quarn {
@@ -172,9 +173,7 @@ bool KeyStops(Machine& m, const KeyHook& key, int& untilKeyPoll) {
 }
 
 bool PlainInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll) {
-  if ((m.control.intf & ~m.control.intm & 1) && !control::InterruptHeldOffBy(m.control.opcode)) {
-    control::AcceptInterrupt(m);
-  }
+  if (control::InterruptAcceptable(m)) control::AcceptInterrupt(m);
   if (--untilKeyPoll == 0 && KeyStops(m, key, untilKeyPoll)) return false;
   if (m.control.clk >= kClockLimit) m.control.clk = 0;
   const int32_t pc = m.regs.pc;
@@ -210,6 +209,35 @@ int32_t RunStepByStep(Machine& m, const KeyHook& key) {
   if (!BeginRun(m)) return m.control.stopCode;
   int untilKeyPoll = 1;
   while (PlainInstruction(m, key, untilKeyPoll)) {
+  }
+  return m.control.stopCode;
+}
+
+bool CountedBeginRun(Machine& m, ExecutionCounts& counts) {
+  const int32_t clock = m.control.clk;
+  const bool resumed = m.control.stopCode == kStopInputPending || m.control.stopCode == kStopOutputPending;
+  const bool begun = BeginRun(m);
+  if (resumed) CountPlainStep(counts, m, clock);
+  return begun;
+}
+
+bool CountedPlainInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll, ExecutionCounts& counts) {
+  if (control::InterruptAcceptable(m)) {
+    const int32_t struck = m.regs.pc;
+    EnterCall(counts, struck, kInterruptVector, struck);
+    counts.interruptSites[static_cast<std::size_t>(struck & kProgramLast)] = true;
+  }
+  const int32_t clock = m.control.clk;
+  const bool goesOn = PlainInstruction(m, key, untilKeyPoll);
+  CountPlainStep(counts, m, clock);
+  return goesOn;
+}
+
+int32_t RunStepByStep(Machine& m, const KeyHook& key, ExecutionCounts& counts) {
+  PrepareChecks(m);
+  if (!CountedBeginRun(m, counts)) return m.control.stopCode;
+  int untilKeyPoll = 1;
+  while (CountedPlainInstruction(m, key, untilKeyPoll, counts)) {
   }
   return m.control.stopCode;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/engine.h"
+#include "core/execution_counts.h"
 #include "core/machine.h"
 
 namespace quarn {
@@ -34,5 +35,12 @@ void RecordTraceSample(Machine& m, int32_t address, int32_t acc);
 
 // Runs with nothing but the plain path: what the engine must match instruction for instruction.
 int32_t RunStepByStep(Machine& m, const KeyHook& key = {});
+
+// The same for a counted run: BeginRun, and one whole cycle, counted; an interrupt the cycle takes
+// is a call from where it struck, made before the handler's first instruction counts.
+bool CountedBeginRun(Machine& m, ExecutionCounts& counts);
+bool CountedPlainInstruction(Machine& m, const KeyHook& key, int& untilKeyPoll, ExecutionCounts& counts);
+// What the counted engine must match, in its machine and in its counts.
+int32_t RunStepByStep(Machine& m, const KeyHook& key, ExecutionCounts& counts);
 
 }  // namespace quarn

@@ -32,6 +32,7 @@
 #include "core/access.h"
 #include "core/arithmetic.h"
 #include "core/cycle.h"
+#include "core/execution_counts.h"
 #include "core/instructions.h"
 #include "core/predecode.h"
 
@@ -250,8 +251,9 @@ void PrepareFastCycle(Machine& m) {
   if (kWatched && m.breaks.count <= 0) IndexBreakpoints(m);
 }
 
-template <bool kWatched>
-int32_t Cycle(Machine& m, const KeyHook& key) {
+// kCounted adds the counts of each instruction at its end; `counts` is null without it.
+template <bool kWatched, bool kCounted>
+int32_t Cycle(Machine& m, const KeyHook& key, ExecutionCounts* counts) {
   // In the order of Handler.
   static void* const kHandlers[] = {
       &&Decode, &&Plain,
@@ -278,6 +280,8 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
   // port words) end before the fast cycle would have repaid the look at program memory it needs.
   int plainStarts = kPlainStarts;
   int64_t fullNextPc = 0;  // the next PC of an instruction that takes the full end
+  int32_t fullStartClock = 0;  // the clock before an instruction that takes the full end
+  RunningTotals totals;        // counted runs only
   int64_t pendingPc = 0;   // the next PC while the key is tested
 
 #define QUARN_RECORD() (m.decoded.records[h.here])
@@ -291,11 +295,14 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
     if (!(indirect)) h.nextArp = h.arp;                                        \
     if (h.raised) [[unlikely]] {                                               \
       fullNextPc = endNextPc;                                                  \
+      if constexpr (kCounted) fullStartClock = h.clk - (extraCycles);          \
       goto full_end;                                                           \
     }                                                                          \
+    if constexpr (kCounted) CountInstruction(*counts, totals, h.here, 1 + (extraCycles)); \
     if constexpr (kWatched) {                                                  \
       if (const int32_t code = WatchedEnd(m, h, (multiply), counted)) {                 \
         Give(m, h, endNextPc);                                                 \
+        if constexpr (kCounted) AddTotals(*counts, totals);                    \
         return code;                                                           \
       }                                                                        \
     } else {                                                                   \
@@ -356,7 +363,8 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
   name: {                                                                                      \
     h.raised = false;                                                                          \
     int64_t next = h.here + 2;                                                                 \
-    if (taken) {                                                                               \
+    const bool branchTaken = (taken);                                                          \
+    if (branchTaken) {                                                                         \
       if constexpr (kWatched) {                                                                \
         const int32_t here = static_cast<int32_t>(h.here);                                     \
         if (const int32_t code = CheckWatchedFetch(m, here + 1, here)) {                       \
@@ -368,6 +376,9 @@ int32_t Cycle(Machine& m, const KeyHook& key) {
       if (static_cast<uint64_t>(next) > kProgramLast || next == h.here) h.raised = true;        \
     }                                                                                          \
     sideEffect;                                                                                \
+    if constexpr (kCounted) {                                                                  \
+      if (branchTaken && !h.raised) CountBranchTaken(*counts, h.here);                        \
+    }                                                                                          \
     QUARN_END(next, 1, false, false);                                                          \
   }
 
@@ -455,6 +466,7 @@ Decode:
   goto* kHandlers[QUARN_RECORD().handler];
 
 Plain:
+  if constexpr (kCounted) AddTotals(*counts, totals);
   // This start was counted already; the plain cycle counts it again.
   untilKeyPoll -= granted - untilEvent - 1;
   m.regs.pc = static_cast<int32_t>(h.here);
@@ -465,16 +477,27 @@ Plain:
   goto plain;
 
 full_end:
+  if constexpr (kCounted) AddTotals(*counts, totals);
   untilKeyPoll -= granted - untilEvent;
   Give(m, h, h.here);
   m.working.nextPc = static_cast<int32_t>(fullNextPc);
   m.working.nextArp = h.nextArp;
-  if (!EndOfInstruction(m)) return m.control.stopCode;
+  if constexpr (kCounted) {
+    const bool goesOn = EndOfInstruction(m);
+    CountPlainStep(*counts, m, fullStartClock);
+    if (!goesOn) return m.control.stopCode;
+  } else {
+    if (!EndOfInstruction(m)) return m.control.stopCode;
+  }
   ClearPendingStop(m);
   goto start_after_plain;
 
 plain:
-  if (!PlainInstruction(m, key, untilKeyPoll)) return m.control.stopCode;
+  if constexpr (kCounted) {
+    if (!CountedPlainInstruction(m, key, untilKeyPoll, *counts)) return m.control.stopCode;
+  } else {
+    if (!PlainInstruction(m, key, untilKeyPoll)) return m.control.stopCode;
+  }
 
 start_after_plain:
   if (NeedsPlainCycle(m) || static_cast<uint32_t>(m.regs.pc) > kProgramLast) goto plain;
@@ -492,6 +515,7 @@ event_after_fast:
   untilKeyPoll -= granted;
   if (untilKeyPoll == 0 && KeyStops(m, key, untilKeyPoll)) {
     Give(m, h, pendingPc);
+    if constexpr (kCounted) AddTotals(*counts, totals);
     return m.control.stopCode;
   }
   if (h.clk >= kClockLimit) h.clk = 0;
@@ -514,14 +538,24 @@ event_after_fast:
 
 }  // namespace
 
-int32_t Run(Machine& m, const KeyHook& key) {
+namespace {
+
+// The stop code of a call, with `counts` counting it when given.
+int32_t RunCounting(Machine& m, const KeyHook& key, ExecutionCounts* counts) {
   PrepareChecks(m);
-  if (!BeginRun(m)) return m.control.stopCode;
+  if (!(counts != nullptr ? CountedBeginRun(m, *counts) : BeginRun(m))) return m.control.stopCode;
   // The breakpoints, trace, step count, timed interrupt and the error-break mask change only between
   // calls. When none of them is set, the short end of instruction leaves their tests out.
   const bool quiet = m.breaks.count <= 0 && !m.trace.on && m.breaks.stepCount <= 0 && !m.timed.active &&
                      (m.breaks.errorBreakMask & kErrorProgramAbove1535) == 0;
-  return quiet ? Cycle<false>(m, key) : Cycle<true>(m, key);
+  if (counts != nullptr) return quiet ? Cycle<false, true>(m, key, counts) : Cycle<true, true>(m, key, counts);
+  return quiet ? Cycle<false, false>(m, key, nullptr) : Cycle<true, false>(m, key, nullptr);
 }
+
+}  // namespace
+
+int32_t Run(Machine& m, const KeyHook& key) { return RunCounting(m, key, nullptr); }
+
+int32_t Run(Machine& m, const KeyHook& key, ExecutionCounts& counts) { return RunCounting(m, key, &counts); }
 
 }  // namespace quarn

@@ -47,6 +47,11 @@ inline constexpr int kKeyPollInterval = 4096;
 
 int32_t Run(Machine& m, const KeyHook& key = {});
 
+// The same run, adding what it executed to `counts` (core/execution_counts.h): a path of its own,
+// chosen once per call, so that a run without counts pays nothing for them.
+struct ExecutionCounts;
+int32_t Run(Machine& m, const KeyHook& key, ExecutionCounts& counts);
+
 // A timed interrupt is due once it is active and the clock has reached its due time.
 inline bool TimedInterruptDue(const Machine& m) {
   return m.timed.active != 0 && m.control.clk >= m.timed.dueTime;
