@@ -47,7 +47,17 @@ inline constexpr int kMaxLineDiagnostics = 10;
 // Shared by the opcode, symbol and macro tables.
 int NameHash(const Name& name);
 
-// ---- diagnostics (codes index the message table; below 10 they are warnings) ----
+// A table indexed by an enum holds one row per value, in the enum's order: checked at compile
+// time, so that a value added to one cannot go missing from the other.
+template <typename Row, std::size_t N, typename Code>
+constexpr bool InEnumOrder(const Row (&rows)[N], Code Row::*code, int count) {
+  int index = 0;
+  for (const Row& row : rows)
+    if (static_cast<int>(row.*code) != index++) return false;
+  return index == count;
+}
+
+// ---- diagnostics (the codes of the message table) ----
 enum Diagnostic : std::uint8_t {
   kCendAssumed = 0, kDendAssumed, kDsegAssumed, kSymbolTruncated, kStringTruncated,
   kTrailingOperands, kPendAssumed, kByteValueTruncated, kAddressTruncated, kNullString,
@@ -64,17 +74,19 @@ enum Diagnostic : std::uint8_t {
   kStoreIntoOtherMacro, kReadPastMacroEnd, kMalformedReference, kMacroKeywordInBody,
   kLibraryMemberNotMacro, kLibraryMemberIncomplete, kLibraryPrefixInvalid, kDiagnosticCount
 };
-inline constexpr int kFirstError = 10;
 // Heads every listing page; the object trailer names the assembler by the same version.
 inline constexpr std::string_view kAssemblerBanner = "QUARN FAMILY MACRO ASSEMBLER   PC2.1 84.107";
 inline constexpr std::string_view kAssemblerCreator = "ASMQUARN  PC2.1 84.107";
-extern const char* const kMessageTexts[kDiagnosticCount];
+enum class Severity : std::uint8_t { Warning, Error };
+std::string_view DiagnosticText(Diagnostic code);
+Severity DiagnosticSeverity(Diagnostic code);
 
 // ---- the built-in tables ----
 enum class Directive : std::uint8_t {
   AORG, RORG, DORG, BSS, BES, DSEG, DEND, CSEG, CEND, PSEG, PEND, TITL, IDT, LIST, UNL, PAGE,
   DATA, TEXT, EQU, DEF, REF, SREF, LOAD, END, COPY, OPTION, MLIB
 };
+inline constexpr int kDirectiveCount = static_cast<int>(Directive::MLIB) + 1;
 
 // The instruction set, with its operand classes, is one table shared with the simulator.
 // The two classes whose members differ in their operands tell them apart by these opcodes.
@@ -494,6 +506,7 @@ void AssembleInstruction(Assembler& as, const OpcodeEntry& entry);
 
 // ---- directives ----
 void ProcessDirective(Assembler& as, Directive directive);
+std::string_view DirectiveName(Directive directive);
 int SelectSection(Assembler& as, SectionKind kind, const Name& name);
 void UpdateHighWater(Assembler& as);
 

@@ -161,7 +161,7 @@ void Reserve(Assembler& as, Directive directive) {
   if (size != 0) MakeLoadAddressDue(as);
 }
 
-void Equate(Assembler& as) {
+void Equate(Assembler& as, Directive) {
   Statement& statement = as.statement;
   bool empty = statement.token.kind == TokenKind::Separator;
   Value value;
@@ -206,7 +206,7 @@ void Equate(Assembler& as) {
   if (as.debug.on) NoteDefinition(as, index, true);
 }
 
-void Data(Assembler& as) {
+void Data(Assembler& as, Directive) {
   Statement& statement = as.statement;
   // Every operand may be empty, so a 60-column line holds at most one word per column.
   std::array<Value, kLineColumns + 1> values;
@@ -239,7 +239,7 @@ void Data(Assembler& as) {
   statement.selfListed = true;
 }
 
-void Text(Assembler& as) {
+void Text(Assembler& as, Directive) {
   Statement& statement = as.statement;
   bool negative = false;
   if (statement.character == '-') {
@@ -290,7 +290,8 @@ void Text(Assembler& as) {
   statement.selfListed = true;
 }
 
-void Identify(Assembler& as) {
+void Identify(Assembler& as, Directive) {
+  SetForm(as, ValueForm::None);
   std::string text;
   if (!ReadQuotedField(as, 8, text) || text.empty() || IsPass2(as)) return;
   // The first IDT of a module wins.
@@ -299,7 +300,7 @@ void Identify(Assembler& as) {
   std::copy(text.begin(), text.end(), as.module.identifier.begin());
 }
 
-void Title(Assembler& as) {
+void Title(Assembler& as, Directive) {
   as.statement.listThisLine = false;
   SetForm(as, ValueForm::Location);
   std::string text;
@@ -308,7 +309,7 @@ void Title(Assembler& as) {
   std::copy(text.begin(), text.end(), as.listing.subtitle.begin());
 }
 
-void CommonSection(Assembler& as) {
+void CommonSection(Assembler& as, Directive) {
   SetForm(as, ValueForm::Location);
   Name name = kBlankCommon;
   if (as.statement.character == '\'') {
@@ -369,7 +370,7 @@ void NameList(Assembler& as, Directive directive) {
   }
 }
 
-void Options(Assembler& as) {
+void Options(Assembler& as, Directive) {
   Statement& statement = as.statement;
   // Pass 2 starts from the flags pass 1 collected over the whole module and only checks the words:
   // setting them again here would make them differ above and below this line.
@@ -401,7 +402,7 @@ void Options(Assembler& as) {
   CheckTrailing(as);
 }
 
-void End(Assembler& as) {
+void End(Assembler& as, Directive) {
   as.endSeen = true;
   if (IsPass2(as)) FlushByte(as);
   if (as.statement.token.kind != TokenKind::Symbol) {
@@ -426,7 +427,7 @@ void End(Assembler& as) {
   }
 }
 
-void Copy(Assembler& as) {
+void Copy(Assembler& as, Directive) {
   Statement& statement = as.statement;
   constexpr std::size_t kLongestName = 59;
   std::string name;
@@ -455,7 +456,7 @@ void Copy(Assembler& as) {
   as.copyPending = true;
 }
 
-void Library(Assembler& as) {
+void Library(Assembler& as, Directive) {
   Statement& statement = as.statement;
   SetForm(as, ValueForm::Location);
   if (statement.character != '\'') {
@@ -470,6 +471,78 @@ void Library(Assembler& as) {
   }
   DeclareLibrary(as, prefix);
 }
+
+void DataSection(Assembler& as, Directive) {
+  SetForm(as, ValueForm::Location);
+  SelectSection(as, SectionKind::Data, kDataName);
+}
+
+void ProgramSection(Assembler& as, Directive) {
+  SetForm(as, ValueForm::Location);
+  SelectSection(as, SectionKind::Program, Name{});
+}
+
+void ListingControl(Assembler& as, Directive directive) {
+  as.statement.listThisLine = false;
+  SetForm(as, ValueForm::Location);
+  if (!IsPass2(as)) return;
+  if (directive == Directive::LIST) as.listing.enabled = !as.module.options[kOptionNoListing];
+  if (directive == Directive::UNL) as.listing.enabled = false;
+  if (directive == Directive::PAGE) as.listing.pageLines = 100;
+}
+
+void Load(Assembler& as, Directive directive) {
+  SetForm(as, ValueForm::Location);
+  NameList(as, directive);
+}
+
+// Raw-text directives read their operand field character by character from its first
+// character; the others take it as tokens.
+enum class OperandReading : std::uint8_t { Characters, Tokens };
+
+struct DirectiveRow {
+  std::string_view name;
+  Directive directive;
+  OperandReading operands;
+  void (*handler)(Assembler& as, Directive directive);
+};
+
+using enum OperandReading;
+
+// In the order of Directive, which is the order of insertion: it decides the chain order, and so
+// which name a lookup meets first.
+constexpr DirectiveRow kDirectives[] = {
+    {"AORG", Directive::AORG, Tokens, Origin},
+    {"RORG", Directive::RORG, Tokens, Origin},
+    {"DORG", Directive::DORG, Tokens, Origin},
+    {"BSS", Directive::BSS, Tokens, Reserve},
+    {"BES", Directive::BES, Tokens, Reserve},
+    {"DSEG", Directive::DSEG, Tokens, DataSection},
+    {"DEND", Directive::DEND, Tokens, EndSection},
+    {"CSEG", Directive::CSEG, Characters, CommonSection},
+    {"CEND", Directive::CEND, Tokens, EndSection},
+    {"PSEG", Directive::PSEG, Tokens, ProgramSection},
+    {"PEND", Directive::PEND, Tokens, EndSection},
+    {"TITL", Directive::TITL, Characters, Title},
+    {"IDT", Directive::IDT, Characters, Identify},
+    {"LIST", Directive::LIST, Tokens, ListingControl},
+    {"UNL", Directive::UNL, Tokens, ListingControl},
+    {"PAGE", Directive::PAGE, Tokens, ListingControl},
+    {"DATA", Directive::DATA, Tokens, Data},
+    {"TEXT", Directive::TEXT, Characters, Text},
+    {"EQU", Directive::EQU, Tokens, Equate},
+    {"DEF", Directive::DEF, Tokens, NameList},
+    {"REF", Directive::REF, Tokens, NameList},
+    {"SREF", Directive::SREF, Tokens, NameList},
+    {"LOAD", Directive::LOAD, Tokens, Load},
+    {"END", Directive::END, Tokens, End},
+    {"COPY", Directive::COPY, Characters, Copy},
+    {"OPTION", Directive::OPTION, Tokens, Options},
+    {"MLIB", Directive::MLIB, Characters, Library},
+};
+
+static_assert(InEnumOrder(kDirectives, &DirectiveRow::directive, kDirectiveCount),
+              "one row per directive, in the order of Directive");
 
 }  // namespace
 
@@ -505,61 +578,19 @@ int SelectSection(Assembler& as, SectionKind kind, const Name& name) {
 }
 
 void ProcessDirective(Assembler& as, Directive directive) {
-  Statement& statement = as.statement;
-  Listing& listing = as.listing;
+  const DirectiveRow& row = kDirectives[static_cast<int>(directive)];
   // The operand field starts after one blank; raw-text directives read it character by character.
-  if (statement.charClass == CharClass::Blank) {
+  if (as.statement.charClass == CharClass::Blank) {
     NextToken(as);
-  } else if (statement.charClass != CharClass::End) {
+  } else if (as.statement.charClass != CharClass::End) {
     RecordDiagnostic(as, kBlankMissing);
   }
-  switch (directive) {
-    case Directive::IDT: SetForm(as, ValueForm::None); Identify(as); return;
-    case Directive::TITL: Title(as); return;
-    case Directive::CSEG: CommonSection(as); return;
-    case Directive::TEXT: Text(as); return;
-    case Directive::COPY: Copy(as); return;
-    case Directive::MLIB: Library(as); return;
-    default: break;
-  }
-  NextToken(as);
-  switch (directive) {
-    case Directive::AORG:
-    case Directive::RORG:
-    case Directive::DORG: Origin(as, directive); return;
-    case Directive::BSS:
-    case Directive::BES: Reserve(as, directive); return;
-    case Directive::DSEG:
-      SetForm(as, ValueForm::Location);
-      SelectSection(as, SectionKind::Data, kDataName);
-      return;
-    case Directive::PSEG:
-      SetForm(as, ValueForm::Location);
-      SelectSection(as, SectionKind::Program, Name{});
-      return;
-    case Directive::DEND:
-    case Directive::CEND:
-    case Directive::PEND: EndSection(as, directive); return;
-    case Directive::LIST:
-    case Directive::UNL:
-    case Directive::PAGE:
-      statement.listThisLine = false;
-      SetForm(as, ValueForm::Location);
-      if (!IsPass2(as)) return;
-      if (directive == Directive::LIST) listing.enabled = !as.module.options[kOptionNoListing];
-      if (directive == Directive::UNL) listing.enabled = false;
-      if (directive == Directive::PAGE) listing.pageLines = 100;
-      return;
-    case Directive::DATA: Data(as); return;
-    case Directive::EQU: Equate(as); return;
-    case Directive::DEF:
-    case Directive::REF:
-    case Directive::SREF: NameList(as, directive); return;
-    case Directive::LOAD: SetForm(as, ValueForm::Location); NameList(as, directive); return;
-    case Directive::END: End(as); return;
-    case Directive::OPTION: Options(as); return;
-    default: return;
-  }
+  if (row.operands == OperandReading::Tokens) NextToken(as);
+  row.handler(as, directive);
+}
+
+std::string_view DirectiveName(Directive directive) {
+  return kDirectives[static_cast<int>(directive)].name;
 }
 
 }  // namespace quarn

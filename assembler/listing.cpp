@@ -154,14 +154,15 @@ void ListDiagnostics(Assembler& as) {
   Listing& listing = as.listing;
   if (statement.diagnosticCount == 0) return;
   for (int i = 0; i < statement.diagnosticCount; ++i) {
-    int code = statement.diagnostics[i];
-    if (code < kFirstError) {
+    auto code = static_cast<Diagnostic>(statement.diagnostics[i]);
+    bool warning = DiagnosticSeverity(code) == Severity::Warning;
+    if (warning) {
       ++listing.warnings;
     } else {
       ++listing.errors;
     }
     std::string text = " *********  ";
-    std::string_view message = kMessageTexts[code];
+    std::string_view message = DiagnosticText(code);
     text += message;
     text.append(32 - std::min<std::size_t>(32, message.size()), ' ');
     if (!listing.toNullDevice) {
@@ -174,7 +175,7 @@ void ListDiagnostics(Assembler& as) {
       // Inside a call the line counts the expansion's lines; an editor wants the calling line.
       std::uint16_t line = as.macros.depth > 0 ? as.macros.callingLine : source.lineNumber;
       std::fprintf(as.editorDiagnostics, "%s:%u: %s: %.*s\n", source.path.c_str(),
-                   static_cast<unsigned>(line), code < kFirstError ? "warning" : "error",
+                   static_cast<unsigned>(line), warning ? "warning" : "error",
                    static_cast<int>(message.size()), message.data());
     }
   }

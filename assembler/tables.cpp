@@ -1,41 +1,98 @@
-// The assembler's built-in tables: the message texts, the directive names, and the opcode table that
-// holds them and the instruction set (shared with the simulator) between and during the passes.
+// The assembler's built-in tables: the diagnostics with their texts and severities, and the opcode
+// table that holds the directives and the instruction set (shared with the simulator) between and
+// during the passes.
 #include <cstring>
 
 #include "assembler/assembler.h"
 
 namespace quarn {
 
-const char* const kMessageTexts[kDiagnosticCount] = {
-    "WARNING - 'CEND' ASSUMED", "WARNING - 'DEND' ASSUMED", "WARNING - 'DSEG' ASSUMED",
-    "WARNING - SYMBOL TRUNCATED", "WARNING - STRING TRUNCATED", "WARNING - TRAILING OPERAND(S)",
-    "WARNING - 'PEND' ASSUMED", "WARNING - BYTE VALUE TRUNCATED", "WARNING - VALUE TRUNCATED",
-    "WARNING - NULL STRING DEFINED", "**LAST WARNING", "ABSOLUTE VALUE REQUIRED",
-    "DISPLACEMENT TOO BIG", "INVALID EXPRESSION", "EXPRESSION OUT OF BOUNDS",
-    "DUPLICATE DEFINITION", "INVALID RELOCATION TYPE", "INVALID OPCODE", "INVALID OPTION",
-    "INVALID REGISTER VALUE", "INVALID SYMBOL", "VALUE TRUNCATED",
-    "SYMBOL USED IN BOTH REF AND DEF", "COPY FILE OPEN ERROR", "EXPRESSION SYNTAX ERROR",
-    "INVALID ABSOLUTE CODE DIRECTIVE", "LABEL REQUIRED", "BLANK MISSING", "COMMA MISSING",
-    "COPY FILENAME MISSING", "INDIRECT (*) MISSING", "SYMBOL REQUIRED", "OPERAND MISSING",
-    "REGISTER REQUIRED", "OPEN QUOTE MISSING", "CLOSE QUOTE MISSING",
-    "CLOSE PARENTHESIS MISSING", "STRING REQUIRED", "PASS1/PASS2 OPERAND CONFLICT",
-    "SYNTAX ERROR", "UNDEFINED SYMBOL", "DIVIDE BY ZERO", "ILLEGAL SHIFT COUNT",
-    "CANNOT INDEX BY REGISTER ZERO", "MACRO LINE TOO LONG", "LONG MACRO VARIABLE QUALIFIER",
-    "TOO MANY MACRO VARIABLES", "INVALID MACRO QUALIFIER", "VARIABLE ALREADY DEFINED",
-    "LABEL NOT DEFINED", "NO LABEL SPECIFIED", "$IF LEVEL EXCEEDED", "MACRO PROGRAM ERROR 1",
-    "MACRO PROGRAM ERROR 2", "MACRO PROGRAM ERROR 3", "MACRO PROGRAM ERROR 4",
-    "MACRO PROGRAM ERROR 5", "MACRO PROGRAM ERROR 6",
-    // the macro-library reader's own conditions
-    "LIBRARY MEMBER IS NOT A MACRO", "LIBRARY MEMBER ENDS BEFORE $END", "INVALID LIBRARY PREFIX",
-};
-
 namespace {
 
-// In the order of insertion: it decides the chain order, and so which name a lookup meets first.
-constexpr const char* kDirectiveNames[] = {
-    "AORG", "RORG", "DORG", "BSS",  "BES", "DSEG", "DEND", "CSEG", "CEND",
-    "PSEG", "PEND", "TITL", "IDT",  "LIST", "UNL", "PAGE", "DATA", "TEXT",
-    "EQU",  "DEF",  "REF",  "SREF", "LOAD", "END", "COPY", "OPTION", "MLIB"};
+struct DiagnosticRow {
+  Diagnostic code;
+  std::string_view text;
+  Severity severity;
+};
+
+using enum Severity;
+
+// In the order of Diagnostic, whose values are the codes of the message table.
+constexpr DiagnosticRow kDiagnostics[] = {
+    {kCendAssumed, "WARNING - 'CEND' ASSUMED", Warning},
+    {kDendAssumed, "WARNING - 'DEND' ASSUMED", Warning},
+    {kDsegAssumed, "WARNING - 'DSEG' ASSUMED", Warning},
+    {kSymbolTruncated, "WARNING - SYMBOL TRUNCATED", Warning},
+    {kStringTruncated, "WARNING - STRING TRUNCATED", Warning},
+    {kTrailingOperands, "WARNING - TRAILING OPERAND(S)", Warning},
+    {kPendAssumed, "WARNING - 'PEND' ASSUMED", Warning},
+    {kByteValueTruncated, "WARNING - BYTE VALUE TRUNCATED", Warning},
+    {kAddressTruncated, "WARNING - VALUE TRUNCATED", Warning},
+    {kNullString, "WARNING - NULL STRING DEFINED", Warning},
+    {kLastWarning, "**LAST WARNING", Error},  // past the warnings; no statement raises it
+    {kAbsoluteValueRequired, "ABSOLUTE VALUE REQUIRED", Error},
+    {kDisplacementTooBig, "DISPLACEMENT TOO BIG", Error},
+    {kInvalidExpression, "INVALID EXPRESSION", Error},
+    {kOutOfBounds, "EXPRESSION OUT OF BOUNDS", Error},
+    {kDuplicateDefinition, "DUPLICATE DEFINITION", Error},
+    {kInvalidRelocationType, "INVALID RELOCATION TYPE", Error},
+    {kInvalidOpcode, "INVALID OPCODE", Error},
+    {kInvalidOption, "INVALID OPTION", Error},
+    {kInvalidRegisterValue, "INVALID REGISTER VALUE", Error},
+    {kInvalidSymbol, "INVALID SYMBOL", Error},
+    {kValueTruncated, "VALUE TRUNCATED", Error},
+    {kRefAndDef, "SYMBOL USED IN BOTH REF AND DEF", Error},
+    {kCopyOpenError, "COPY FILE OPEN ERROR", Error},
+    {kExpressionSyntaxError, "EXPRESSION SYNTAX ERROR", Error},
+    {kInvalidAbsoluteDirective, "INVALID ABSOLUTE CODE DIRECTIVE", Error},
+    {kLabelRequired, "LABEL REQUIRED", Error},
+    {kBlankMissing, "BLANK MISSING", Error},
+    {kCommaMissing, "COMMA MISSING", Error},
+    {kCopyFilenameMissing, "COPY FILENAME MISSING", Error},
+    {kIndirectMissing, "INDIRECT (*) MISSING", Error},
+    {kSymbolRequired, "SYMBOL REQUIRED", Error},
+    {kOperandMissing, "OPERAND MISSING", Error},
+    {kRegisterRequired, "REGISTER REQUIRED", Error},
+    {kOpenQuoteMissing, "OPEN QUOTE MISSING", Error},
+    {kCloseQuoteMissing, "CLOSE QUOTE MISSING", Error},
+    {kCloseParenthesisMissing, "CLOSE PARENTHESIS MISSING", Error},
+    {kStringRequired, "STRING REQUIRED", Error},
+    {kPassConflict, "PASS1/PASS2 OPERAND CONFLICT", Error},
+    {kSyntaxError, "SYNTAX ERROR", Error},
+    {kUndefinedSymbol, "UNDEFINED SYMBOL", Error},
+    {kDivideByZero, "DIVIDE BY ZERO", Error},
+    {kIllegalShiftCount, "ILLEGAL SHIFT COUNT", Error},
+    {kCannotIndexByZero, "CANNOT INDEX BY REGISTER ZERO", Error},
+    {kMacroLineTooLong, "MACRO LINE TOO LONG", Error},
+    {kLongQualifier, "LONG MACRO VARIABLE QUALIFIER", Error},
+    {kTooManyMacroVariables, "TOO MANY MACRO VARIABLES", Error},
+    {kInvalidMacroQualifier, "INVALID MACRO QUALIFIER", Error},
+    {kVariableAlreadyDefined, "VARIABLE ALREADY DEFINED", Error},
+    {kLabelNotDefined, "LABEL NOT DEFINED", Error},
+    {kNoLabelSpecified, "NO LABEL SPECIFIED", Error},
+    {kIfLevelExceeded, "$IF LEVEL EXCEEDED", Error},
+    {kStoreWithoutOpenMacro, "MACRO PROGRAM ERROR 1", Error},
+    {kStoreIntoUndefinedMacro, "MACRO PROGRAM ERROR 2", Error},
+    {kStoreIntoOtherMacro, "MACRO PROGRAM ERROR 3", Error},
+    {kReadPastMacroEnd, "MACRO PROGRAM ERROR 4", Error},
+    {kMalformedReference, "MACRO PROGRAM ERROR 5", Error},
+    {kMacroKeywordInBody, "MACRO PROGRAM ERROR 6", Error},
+    // the macro-library reader's own conditions
+    {kLibraryMemberNotMacro, "LIBRARY MEMBER IS NOT A MACRO", Error},
+    {kLibraryMemberIncomplete, "LIBRARY MEMBER ENDS BEFORE $END", Error},
+    {kLibraryPrefixInvalid, "INVALID LIBRARY PREFIX", Error},
+};
+
+static_assert(InEnumOrder(kDiagnostics, &DiagnosticRow::code, kDiagnosticCount),
+              "one row per diagnostic, in the order of Diagnostic");
+
+}  // namespace
+
+std::string_view DiagnosticText(Diagnostic code) { return kDiagnostics[code].text; }
+Severity DiagnosticSeverity(Diagnostic code) { return kDiagnostics[code].severity; }
+
+
+namespace {
 
 void Insert(OpcodeTable& table, OpcodeEntry entry) {
   int bucket = NameHash(entry.name);
@@ -61,12 +118,11 @@ int NameHash(const Name& name) {
 }
 
 void InsertDirectives(OpcodeTable& table) {
-  int code = 0;
-  for (const char* name : kDirectiveNames) {
+  for (int code = 0; code < kDirectiveCount; ++code) {
     OpcodeEntry entry;
-    entry.name = MakeName(name);
+    entry.directive = static_cast<Directive>(code);
+    entry.name = MakeName(DirectiveName(entry.directive));
     entry.isDirective = true;
-    entry.directive = static_cast<Directive>(code++);
     Insert(table, entry);
   }
 }

@@ -37,7 +37,7 @@ struct Definer {
     std::vector<std::string> messages;
     Statement& statement = as.statement;
     for (int i = 0; i < statement.diagnosticCount; ++i)
-      messages.push_back(kMessageTexts[statement.diagnostics[i]]);
+      messages.emplace_back(DiagnosticText(static_cast<Diagnostic>(statement.diagnostics[i])));
     statement.diagnosticCount = 0;
     return messages;
   }
@@ -198,7 +198,9 @@ TEST(MacroDefinitions, StoringOutsideTheOpenDefinitionIsAProgramError) {
   auto store = [&](int macro) {
     StoreDefinitionLine(definer.as, macro);
     Statement& statement = definer.as.statement;
-    std::string text = statement.diagnosticCount ? kMessageTexts[statement.diagnostics[0]] : "";
+    std::string text;
+    if (statement.diagnosticCount > 0)
+      text = DiagnosticText(static_cast<Diagnostic>(statement.diagnostics[0]));
     statement.diagnosticCount = 0;
     return text;
   };
