@@ -1,0 +1,42 @@
+// The whole workbench on a stream of keys: the home screen, every menu and prompt, the generator,
+// the help viewer, memory load, save and the plot's prompt, the board run and the debugger with its files. The
+// input's further files ("@@ NAME") are what the workbench finds in its folder: a help file, the
+// monitor image, register and memory images, sources. Every run must end when the keys run out,
+// with the screen inside its buffer, whatever was typed.
+#include <unistd.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "pc/keys.h"
+#include "testing/fuzz_files.h"
+#include "workbench/desk.h"
+#include "workbench/workbench.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The plot's window would wait for keys of its own, which no key of the stream can be: it is
+  // refused as without a display, and Graph ends at its prompt and its message.
+  static const bool windowless = setenv("SDL_VIDEODRIVER", "none-for-fuzzing", 1) == 0;
+  (void)windowless;
+  quarn::fuzzing::EnterEmptyFolder("quarndsk-keys-fuzz");
+  std::string keys = quarn::fuzzing::LayOutFiles(data, size);
+  // Names typed stay inside the folder; the programs the menus start are looked for there only,
+  // where no file can be run, so that no key starts an editor, a tool or a program of the host.
+  quarn::fuzzing::KeepNamesInside(keys);
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return 0;
+  setenv("PATH", folder, 1);
+  auto desk = std::make_unique<quarn::Desk>();
+  quarn::PrepareDesk(*desk);
+  desk->tools.programDirectory = folder;
+  desk->tools.pathList = folder;
+  desk->tools.visual.clear();
+  desk->tools.editor.clear();
+  quarn::QueueKeys(desk->keys, keys);
+  quarn::RunWorkbench(*desk);
+  return 0;
+}
