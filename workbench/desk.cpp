@@ -35,6 +35,13 @@ int ReadKey(Desk& desk) {
   return key;
 }
 
+int ReadCommandKey(Desk& desk, ScreenCell& click) {
+  ShowScreen(desk);
+  const int key = ReadCommandKey(desk.keys, click);
+  if (key == kEndOfInput) desk.quit = true;
+  return key;
+}
+
 bool KeyWaiting(Desk& desk, int milliseconds) {
   if (desk.terminal != nullptr) Present(*desk.terminal, desk.screen, !CursorHidden(desk.bus));
   return KeyWaiting(desk.keys, milliseconds);

@@ -59,6 +59,7 @@ struct Desk {
 
   std::string workFile;           // the current work file name, with its extension
   uint16_t memoryAddress = 0;     // the memory view's start and the memory actions' running address
+  uint16_t viewShown = 0;         // the first word the memory view was last drawn from
   bool boardInterrupted = false;  // set by the board's interrupt; every run clears it
   uint16_t editedPage = 0;        // page start of the word Edit changed last
   std::string memoryFile;         // the file name typed for Load and Save
@@ -74,6 +75,7 @@ struct Desk {
   // Tests: the screen as it stood at each wait for a key and at each beep.
   std::vector<ShownScreen>* shownScreens = nullptr;
   bool quit = false;      // Quit was chosen or the input ended
+  bool toMainMenu = false;  // F10 in a submenu: every menu between it and the main menu is left
 };
 
 // A fresh workbench on a fresh PC with the board plugged in, before start-up.
@@ -83,6 +85,8 @@ void PrepareDesk(Desk& desk);
 void ShowScreen(Desk& desk);
 // Waits for the next key, showing the screen first. The end of input makes every loop end.
 int ReadKey(Desk& desk);
+// The same, where F1, F10 and a mouse click are keys too (the home screen and the menus).
+int ReadCommandKey(Desk& desk, ScreenCell& click);
 bool KeyWaiting(Desk& desk, int milliseconds = 0);
 bool InputEnded(const Desk& desk);
 

@@ -37,9 +37,20 @@ int16_t ChooseMenuItem(Desk& desk, int kind) {
   int selected = 1;
   for (;;) {
     DrawItems(desk, menu, selected);
-    const int key = ReadKey(desk);
+    ScreenCell click;
+    const int key = ReadCommandKey(desk, click);
     if (key == kKeyEsc || key == kEndOfInput) {
       selected = 0;
+      break;
+    }
+    if (key == kKeyHelp || (key == kKeyMainMenu && kind != kMainMenu)) {
+      selected = key == kKeyHelp ? kChoseHelp : kChoseMainMenu;
+      break;
+    }
+    // Item i stands on screen row i + 2, inside the box's sides.
+    if (key == kKeyClick && click.column > kMenuPane.left && click.column < kMenuPane.right - 1 &&
+        click.row >= kMenuPane.top + 1 && click.row <= kMenuPane.top + count) {
+      selected = click.row - kMenuPane.top;
       break;
     }
     if (key == kKeyDown) selected += 1;

@@ -13,8 +13,13 @@ inline constexpr int kMenuItemBackground = kBlue;
 inline constexpr int kMenuSelectedColour = kBlack;
 inline constexpr int kMenuSelectedBackground = kLightGrey;
 
-// Opens the menu of this kind and returns the chosen item, 1 to n, or 0 for Esc. On return the
-// whole screen is the window.
+// What ChooseMenuItem returns besides an item: F1 (the help viewer) and, in any menu but the main
+// menu, F10 (back to the main menu).
+inline constexpr int16_t kChoseHelp = -1;
+inline constexpr int16_t kChoseMainMenu = -2;
+
+// Opens the menu of this kind and returns the chosen item, 1 to n (Enter, or a click on it), or 0
+// for Esc, or one of the two above. On return the whole screen is the window.
 int16_t ChooseMenuItem(Desk& desk, int kind);
 
 }  // namespace quarn

@@ -35,7 +35,8 @@ After Then(Desk& desk) {
   return After::kStay;
 }
 
-// The main menu comes back with the memory view from address 0 and an empty status pane.
+// The main menu comes back with the memory view from address 0 and an empty status pane; so does
+// any menu after the help viewer.
 void MainMenuAgain(Desk& desk) {
   DrawMemoryView(desk, 0);
   OpenPane(desk, kStatusPane);
@@ -106,11 +107,24 @@ void RunMenu(Desk& desk, int kind) {
     if (menu.enter != nullptr && !menu.enter(desk)) return;
     ShowToolNote(desk);
     const int16_t item = ChooseMenuItem(desk, kind);
-    if (item == 0) {
+    if (item == kChoseHelp) {
+      // The help viewer from any menu, and back to the menu it was called from.
+      HelpViewer(desk);
+      MainMenuAgain(desk);
+      continue;
+    }
+    if (item == kChoseMainMenu) desk.toMainMenu = true;
+    if (item == 0 || item == kChoseMainMenu) {
       if (menu.leave != nullptr && !desk.quit) menu.leave(desk);
       return;
     }
     if (menu.items[static_cast<size_t>(item - 1)].action(desk) == After::kLeave) return;
+    // F10 in a submenu of this one: on up to the main menu, which opens again as after any item.
+    if (desk.toMainMenu && kind != kMainMenu) {
+      if (menu.leave != nullptr && !desk.quit) menu.leave(desk);
+      return;
+    }
+    desk.toMainMenu = false;
     if (menu.afterItem != nullptr && !desk.quit) menu.afterItem(desk);
   }
 }

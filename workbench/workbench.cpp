@@ -2,8 +2,11 @@
 // its memory is shown, then the frame, the view and the home screen, which the main menu returns to.
 #include "workbench/workbench.h"
 
+#include <optional>
+
 #include "pc/keys.h"
 #include "workbench/board_interface.h"
+#include "workbench/help.h"
 #include "workbench/frame.h"
 #include "workbench/memory_view.h"
 #include "workbench/menus.h"
@@ -38,9 +41,18 @@ void HomeScreen(Desk& desk) {
   OpenPane(desk, kStatusPane);
   OpenPane(desk, kHomeMenuPane);
   for (;;) {
-    const int key = ReadKey(desk);
+    ScreenCell click;
+    const int key = ReadCommandKey(desk, click);
     if (key == kEndOfInput) return;
-    if (key == kKeyEnter) break;
+    if (key == kKeyEnter || key == kKeyMainMenu) break;
+    if (key == kKeyHelp) {
+      // Back from the help viewer to the view as it was.
+      HelpViewer(desk);
+      DrawMemoryView(desk, desk.memoryAddress);
+      OpenPane(desk, kStatusPane);
+      OpenPane(desk, kHomeMenuPane);
+      continue;
+    }
     uint16_t address = desk.memoryAddress;
     switch (key) {
       case kKeyHome: address = 0; break;
@@ -49,6 +61,13 @@ void HomeScreen(Desk& desk) {
       case kKeyPgUp: address = (address - 128) & kAddressMask; break;
       case kKeyPgDn: address = (address + 128) & kAddressMask; break;
       case kKeyEnd: address = 0xF80; break;
+      case kKeyClick: {
+        // A click on a word of the view makes it the view's first word.
+        const std::optional<uint16_t> word = MemoryViewWordAt(desk, click);
+        if (!word) continue;
+        address = *word;
+        break;
+      }
       default: continue;
     }
     desk.memoryAddress = address;

@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuKeysCase{"CapitalHIsUp", {'P', 'P', 'H', 13}, 2},
                       MenuKeysCase{"EscGivesZero", {0, 80, 27}, 0},
                       MenuKeysCase{"EndOfInputIsEsc", {0, 80}, 0},
-                      MenuKeysCase{"OtherKeysDoNothing", {'x', 0, 77, 32, 13}, 1}),
+                      MenuKeysCase{"OtherKeysDoNothing", {'x', 0, 77, 32, 13}, 1},
+                      MenuKeysCase{"F1AsksForHelp", {0, 80, kKeyHelp}, kChoseHelp},
+                      MenuKeysCase{"F10GoesToTheMainMenu", {kKeyMainMenu}, kChoseMainMenu}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

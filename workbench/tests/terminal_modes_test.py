@@ -154,6 +154,28 @@ class TerminalModesTest(unittest.TestCase):
         desk.pump(0.5)
         self.assertEqual(desk.lines(), memory)
 
+    def test_f10_f1_and_the_mouse_as_the_terminal_sends_them(self):
+        F1, F10 = "\x1bOP", "\x1b[21~"
+
+        def press(button, column, row):  # the extended mouse report, press and release
+            return ["\x1b[<%d;%d;%dM" % (button, column, row), "\x1b[<%d;%d;%dm" % (button, column, row)]
+
+        desk = self.start()
+        desk.send(press(64 + 1, 40, 10) * 2)  # the wheel turned down twice: Down, Down
+        self.assertEqual(desk.lines(), harness.home_screen(0x10))
+        desk.send(press(0, 38, 3))  # a click on the second word of the second row
+        self.assertEqual(desk.lines(), harness.home_screen(0x19))
+        desk.send([F10])
+        self.assertEqual(desk.lines(), harness.with_menu(harness.home_screen(0), harness.MAIN_ITEMS, 1))
+        desk.send(press(0, 5, 5))  # a click on Memory
+        self.assertEqual(desk.lines(), harness.with_menu(harness.home_screen(0), harness.MEMORY_ITEMS, 1))
+        desk.send([F1])
+        self.assertTrue(desk.settle_until(lambda: "Language" in desk.lines()[1]), desk.lines())
+        desk.send([ESC])
+        self.assertEqual(desk.lines(), harness.with_menu(harness.home_screen(0), harness.MEMORY_ITEMS, 1))
+        desk.send([F10])
+        self.assertEqual(desk.lines(), harness.with_menu(harness.home_screen(0), harness.MAIN_ITEMS, 1))
+
     def test_a_terminal_that_cannot_place_its_cursor_is_refused(self):
         cases = {"dumb": "quarndsk needs a terminal that can place its cursor; TERM=dumb cannot",
                  "no-such-terminal": "quarndsk needs a terminal that can place its cursor; "
