@@ -68,9 +68,19 @@ struct SymbolRecord {
   bool operator==(const SymbolRecord&) const = default;
 };
 
+// Where the linker put one of a module's sections. A linked program keeps them, so that a later
+// link that finds this file beside the module's object can take the module's records back to
+// their sections.
+struct SectionBase {
+  Section section;
+  std::uint16_t address = 0;
+  bool operator==(const SectionBase&) const = default;
+};
+
 struct Module {
   std::string identifier;  // the IDT name, trailing blanks dropped
   Stamp stamp;
+  std::vector<SectionBase> bases;  // linked programs only
   std::vector<SourceFile> files;
   std::vector<WordRecord> words;  // in the order the module made them
   std::vector<SymbolRecord> symbols;

@@ -38,10 +38,14 @@ Lookup BuildLookup(const DebugInfo& info) {
   // the whole program knows is the one shown.
   for (const SymbolRecord& symbol : info.globals)
     if (IsAddressLabel(symbol)) lookup.labels.push_back({symbol.value, &symbol});
+  // Before the linker has placed them, only the absolute sections' locations are addresses: an
+  // assembler's file serves an object of absolute origins as it is.
+  auto placed = [&info](const Section& section) { return info.linked || section.kind == SectionKind::Absolute; };
   for (const Module& module : info.modules) {
-    for (const WordRecord& word : module.words) lookup.words.push_back({word.location, &module, &word});
+    for (const WordRecord& word : module.words)
+      if (placed(word.section)) lookup.words.push_back({word.location, &module, &word});
     for (const SymbolRecord& symbol : module.symbols)
-      if (IsAddressLabel(symbol)) lookup.labels.push_back({symbol.value, &symbol});
+      if (IsAddressLabel(symbol) && placed(symbol.section)) lookup.labels.push_back({symbol.value, &symbol});
   }
   auto byAddress = [](const auto& a, const auto& b) { return a.address < b.address; };
   std::stable_sort(lookup.words.begin(), lookup.words.end(), byAddress);

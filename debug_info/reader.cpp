@@ -85,6 +85,17 @@ std::string ReadModule(ParseState& state, const std::vector<std::string_view>& f
   return {};
 }
 
+std::string ReadBase(ParseState& state, const std::vector<std::string_view>& fields) {
+  if (!state.info.linked) return "BASE outside a linked program";
+  SectionBase base;
+  std::optional<Section> section = SectionOfWord(fields[0]);
+  if (!section || section->kind == SectionKind::External) return "bad section";
+  base.section = *section;
+  if (!ReadWord(fields[1], base.address)) return "bad address";
+  state.module->bases.push_back(std::move(base));
+  return {};
+}
+
 std::string ReadFile(ParseState& state, const std::vector<std::string_view>& fields) {
   int number = 0;
   if (!ReadCount(fields[0], number) || static_cast<std::size_t>(number) != state.module->files.size() + 1)
@@ -160,6 +171,7 @@ struct RecordRow {
 constexpr RecordRow kRecordRows[] = {
     {kLinkedKeyword, 3, false, ReadLinked},
     {kModuleKeyword, 3, false, ReadModule},
+    {kBaseKeyword, 2, true, ReadBase},
     {kFileKeyword, 2, true, ReadFile},
     {kTextKeyword, 3, true, ReadText},
     {kWordKeyword, 5, true, ReadWordRecord},

@@ -12,6 +12,7 @@ namespace quarn::debug_info {
 
 inline constexpr std::string_view kLinkedKeyword = "LINKED";
 inline constexpr std::string_view kModuleKeyword = "MODULE";
+inline constexpr std::string_view kBaseKeyword = "BASE";
 inline constexpr std::string_view kFileKeyword = "FILE";
 inline constexpr std::string_view kTextKeyword = "TEXT";
 inline constexpr std::string_view kWordKeyword = "WORD";

@@ -38,6 +38,13 @@ void AppendModule(std::string& out, const Module& module) {
   AppendStamp(out, module.stamp);
   AppendEscaped(out, module.identifier, Blanks::Keep);
   out += '\n';
+  for (const SectionBase& base : module.bases) {
+    AppendRecordStart(out, kBaseKeyword);
+    out += SectionWord(base.section);
+    out += ' ';
+    AppendHex(out, base.address, 4);
+    out += '\n';
+  }
   for (std::size_t index = 0; index < module.files.size(); ++index) {
     const SourceFile& file = module.files[index];
     std::string number = std::to_string(index + 1);

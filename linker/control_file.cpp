@@ -339,6 +339,7 @@ Message IncludeObjectFile(Linker& ln, const std::string& path) {
     return Message::CantOpenFile;
   }
   ln.filesRead.push_back(ExistingPath(path));
+  if (ln.debug.on) NoteModuleFile(ln, path);
   LineSource source;
   source.file = &reader;
   ln.readSegment = CurrentSegment(ln);
@@ -358,6 +359,7 @@ Message CommandInclude(Linker& ln, CommandLine& cl) {
   ln.readSegment = CurrentSegment(ln);
   Path item = NextPath(ln, cl);
   if (item.text.empty() && !item.more) {
+    if (ln.debug.on) NoteModuleFile(ln, "");
     ReadModules(ln, ln.control, true);
     return Message::None;
   }

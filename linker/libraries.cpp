@@ -16,6 +16,7 @@ bool LoadMember(Linker& ln, const std::vector<Library>& list, std::string_view w
     IoError error;
     if (!OpenText(file, library.path + member, error)) continue;
     ln.filesRead.push_back(ExistingPath(library.path + member));
+    if (ln.debug.on) NoteModuleFile(ln, library.path + member);
     LineSource source;
     source.file = &file;
     ln.libraryIdentifier = library.identifier;
@@ -174,6 +175,7 @@ void FindInSequential(Linker& ln, std::string_view path) {
     return;
   }
   ln.filesRead.push_back(ExistingPath(path));
+  if (ln.debug.on) NoteModuleFile(ln, std::string(path));
   int index = -1;
   for (std::size_t i = 0; i < ln.sequentials.size(); ++i)
     if (ln.sequentials[i].path == path) index = static_cast<int>(i);
@@ -205,6 +207,7 @@ void FindInSequential(Linker& ln, std::string_view path) {
       ln.readSegment = segment;
       ln.label = kLabelFind;
       ln.libraryIdentifier = ln.sequentials[index].identifier;
+      ln.debug.nextIndex = static_cast<int>(module);  // the modules passed over count too
       ModuleEnd end = ReadOneModule(ln, reader);
       ln.libraryIdentifier = "  ";
       if (end != ModuleEnd::Read) break;

@@ -152,18 +152,22 @@ int LinkControlText(Linker& ln, std::string_view controlText, std::FILE* map, st
 }
 
 int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagnostics,
-         const DepfileRequest& depfile) {
+         const DepfileRequest& depfile, const LinkDebug& debug) {
   Linker ln;
   ln.console = &console;
   ln.editorDiagnostics = editorDiagnostics;
+  ln.debug = debug;
   // A name in the command tail that cannot be used ends the run before any file is touched.
   if (!PromptFileNames(ln, commandTail)) return 2;  // the three names are final
+  if (!DebugOutputsAreDistinct(ln)) return 2;
   if (OpenLinkFiles(ln)) {            // control, map and load file are open
     RunPasses(ln);
   }
   ReleasePass1(ln);
   CloseLinkFiles(ln);
   SayWhatTheMapHolds(ln);
+  // The debug outputs follow a load file that was written.
+  if (!ln.aborted && !ln.fatal && !WriteDebugOutputs(ln)) return kLinkAbnormal;
   const int outcome = Outcome(ln);
   IoError error;
   if (outcome <= kLinkFatal && !WriteDepfile(depfile, {ln.loadName, ln.mapName}, ln.filesRead, error)) {

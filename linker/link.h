@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linker/debug_records.h"
 #include "linker/messages.h"
 #include "platform/console.h"
 #include "platform/depfile.h"
@@ -246,6 +247,8 @@ struct Linker {
   bool entryMissing = false;
   std::vector<int> sortedSymbols;
   std::uint16_t taskRegion = 0;
+
+  LinkDebug debug;  // --debug-info and --symbols
 };
 
 // One line "quarnbnd: TEXT" on standard error, after what the console holds so far, so that the
@@ -254,8 +257,9 @@ void SayOnStandardError(const Linker& ln, const std::string& text);
 
 // link.cpp: the driver.
 // With `depfile` wanted, a make rule names the files read as what the load file and map depend on.
+// `debug` says whether --debug-info and --symbols were given.
 int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagnostics = nullptr,
-         const DepfileRequest& depfile = {});
+         const DepfileRequest& depfile = {}, const LinkDebug& debug = {});
 bool PromptFileNames(Linker& ln, std::string_view commandTail);
 bool OpenLinkFiles(Linker& ln);
 void CloseLinkFiles(Linker& ln);

@@ -215,6 +215,7 @@ void EndModule(Linker& ln, ModuleState& m, const RecordReader& reader) {
   record.date = std::string(reader.record + 17, 8);
   record.time = std::string(reader.record + 27, 8);
   record.creator = std::string(reader.record + 39, 6);
+  if (ln.debug.on) NoteModuleRead(ln, record, m.commons);
   Segment& segment = ln.segments[m.segment];
   if (ln.moduleTable) segment.modules.push_back(record);
   if (segment.name.find_first_not_of(' ') == std::string::npos) {

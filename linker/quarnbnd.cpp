@@ -5,11 +5,15 @@
 int main(int argc, char** argv) {
   const quarn::ProgramInfo info{
       "quarnbnd",
-      "quarnbnd [--diagnostics=gnu] [--depfile[=FILE]] [control [map [load]]]\n"
+      "quarnbnd [--diagnostics=gnu] [--depfile[=FILE]] [--debug-info] [--symbols FILE]\n"
+      "         [control [map [load]]]\n"
       "Links the object modules a control file names into a load file, and writes a link map.\n"
       "--diagnostics=gnu also writes each map message as FILE:LINE: error: TEXT on stderr.\n"
       "--depfile[=FILE] writes a make rule (default NAME.d beside the load file): the load file\n"
       "and map depend on the control file, every object file INCLUDEd and every library read.\n"
+      "--debug-info reads each module's NAME.QDB (written by quarnmac --debug-info) and writes\n"
+      "PROG.QDB beside the load file, with absolute addresses and every global symbol.\n"
+      "--symbols FILE writes one ADDR NAME line per symbol, in address order.\n"
       "Options come before the names.\n"
       "Names are separated by blanks or commas; a \";\" after a name gives it to the remaining\n"
       "files. Names left out are asked for. Default extensions: control file .CTL, map .MAP,\n"
@@ -29,6 +33,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quarnbnd: %s\n", problem.c_str());
       return 2;
     }
-    return quarn::Link(console, quarn::CommandTail(argc, argv), editorDiagnostics, depfile);
+    quarn::LinkDebug debug;
+    debug.on = quarn::TakeLeadingOption(argc, argv, "--debug-info");
+    if (std::optional<std::string> symbols = quarn::TakeLeadingOptionValue(argc, argv, "--symbols")) {
+      if (symbols->empty()) {
+        std::fprintf(stderr, "quarnbnd: --symbols needs a file name\n");
+        return 2;
+      }
+      debug.symbolsFile = *symbols;
+    }
+    return quarn::Link(console, quarn::CommandTail(argc, argv), editorDiagnostics, depfile, debug);
   }));
 }

@@ -171,6 +171,7 @@ void Emit(Linker& ln, Pass2& p2, char tag, std::uint16_t value) {
     PutChecksum(p2);
     return;
   }
+  if (ln.debug.on) NoteEmittedItem(ln, tag, value);
   if (p2.compressed) {
     Put(p2, tag);
     Put(p2, static_cast<char>(value >> 8));
@@ -193,6 +194,7 @@ void EmitData(Linker& ln, Pass2& p2, char tag, std::uint16_t value) {
     Emit(ln, p2, tag, value);
     return;
   }
+  if (ln.debug.on) NoteEmittedItem(ln, tag, value);
   char* at = p2.record.data() + p2.column - 1;
   const HexPair& high = kHexPairs[value >> 8];
   const HexPair& low = kHexPairs[value & 0xFF];

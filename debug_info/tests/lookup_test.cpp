@@ -69,6 +69,19 @@ TEST(DebugLookup, AnAddressIsNamedByTheLabelAtOrBeforeIt) {
   EXPECT_EQ(lookup.labels[0].symbol->kind, SymbolKind::Global);
 }
 
+TEST(DebugLookup, BeforeLinkingOnlyAbsoluteLocationsAreAddresses) {
+  DebugInfo info = TwoModules();
+  info.linked = false;
+  info.globals.clear();
+  info.modules[1].words[0].section = {SectionKind::Absolute, ""};
+  info.modules[1].symbols[0].section = {SectionKind::Absolute, ""};
+  Lookup lookup = BuildLookup(info);
+  ASSERT_EQ(lookup.words.size(), 1u);
+  EXPECT_EQ(lookup.words[0].address, 0x0200);
+  ASSERT_EQ(lookup.labels.size(), 1u);
+  EXPECT_EQ(lookup.labels[0].symbol->name, "SUBR");
+}
+
 TEST(DebugLookup, NamesGiveTheirValuesWhateverTheirCase) {
   DebugInfo info = TwoModules();
   EXPECT_EQ(SymbolValue(info, "LOOP"), 0x0102);

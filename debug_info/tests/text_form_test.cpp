@@ -14,6 +14,8 @@ constexpr std::string_view kLinkedText =
     "LINKED 01-04-27 10:30:00 PROG.LOD\n"
     "SYMBOL START GLOBAL PROGRAM 0100 0 0\n"
     "MODULE 01-04-27 10:29:59 MAIN\n"
+    "BASE PROGRAM 0100\n"
+    "BASE COMMON:MY\\20COM 0200\n"
     "FILE 1 MAIN.ASM\n"
     "TEXT 1 1  COPY DEFS.CPY\n"
     "TEXT 1 2 START LAC  N    load \\5C count\n"
@@ -32,6 +34,7 @@ DebugInfo LinkedProgram() {
   Module main;
   main.identifier = "MAIN";
   main.stamp = {"01-04-27", "10:29:59"};
+  main.bases = {{{SectionKind::Program, ""}, 0x0100}, {{SectionKind::Common, "MY COM"}, 0x0200}};
   main.files = {{"MAIN.ASM", {" COPY DEFS.CPY", "START LAC  N    load \\ count"}},
                 {"sub dir/DEFS.CPY", {"N    EQU  >12", " DATA N\ttab"}}};
   main.words = {{1, 2, {SectionKind::Program, ""}, 0x0100, 0x2012},
@@ -95,23 +98,25 @@ const Damage kDamage[] = {
     {2, "LINKED 1-04-27 10:30:00 PROG.LOD", "line 2: bad date or time"},
     {3, "SYMBOL START LABEL PROGRAM 0100 0 0", "line 3: a module's symbol outside a module"},
     {4, "MODULE 01-04-27 10:29:59", "line 4: too few fields"},
-    {5, "FILE 2 MAIN.ASM", "line 5: files are not numbered 1, 2, 3 in order"},
-    {6, "TEXT 1 2  COPY DEFS.CPY", "line 6: lines are not in order"},
-    {7, "TEXT 3 2 START", "line 7: no such file"},
-    {9, "TEXT 2 1 bad \\4", "line 9: bad text"},
-    {11, "WORD 3 2 PROGRAM 0100 2012", "line 11: no such source line"},
-    {11, "WORD 0 0 PROGRAM 0100 2012", "line 11: no such source line"},
-    {11, "WORD 1 2 PROGRAM 100 2012", "line 11: bad location or word"},
-    {11, "WORD 1 2 PROGRAM 0100 20g2", "line 11: bad location or word"},
-    {11, "WORD 1 2 CODE 0100 2012", "line 11: bad section"},
-    {12, "WORD 2 2 COMMON: 0200 0012", "line 12: bad section"},
-    {13, "SYMBOL START LOCAL PROGRAM 0100 1 2", "line 13: bad symbol kind"},
-    {13, "SYMBOL START GLOBAL PROGRAM 0100 1 2", "line 13: a global symbol inside a module"},
-    {14, "SYMBOL START DEF PROGRAM 0100 1 -2", "line 14: no such source line"},
-    {15, "SYMBOL N EQU ABSOLUTE 0012 2 99999999999", "line 15: no such source line"},
-    {16, "LINKED 01-04-27 10:30:00 PROG.LOD", "line 16: LINKED is not the first record"},
-    {16, "SYMBOLS OUTER REF EXTERNAL 0000 0 0", "line 16: unknown record"},
-    {17, "", "line 17: unknown record"},
+    {5, "BASE EXTERNAL 0100", "line 5: bad section"},
+    {6, "BASE PROGRAM 100", "line 6: bad address"},
+    {7, "FILE 2 MAIN.ASM", "line 7: files are not numbered 1, 2, 3 in order"},
+    {8, "TEXT 1 2  COPY DEFS.CPY", "line 8: lines are not in order"},
+    {9, "TEXT 3 2 START", "line 9: no such file"},
+    {11, "TEXT 2 1 bad \\4", "line 11: bad text"},
+    {13, "WORD 3 2 PROGRAM 0100 2012", "line 13: no such source line"},
+    {13, "WORD 0 0 PROGRAM 0100 2012", "line 13: no such source line"},
+    {13, "WORD 1 2 PROGRAM 100 2012", "line 13: bad location or word"},
+    {13, "WORD 1 2 PROGRAM 0100 20g2", "line 13: bad location or word"},
+    {13, "WORD 1 2 CODE 0100 2012", "line 13: bad section"},
+    {14, "WORD 2 2 COMMON: 0200 0012", "line 14: bad section"},
+    {15, "SYMBOL START LOCAL PROGRAM 0100 1 2", "line 15: bad symbol kind"},
+    {15, "SYMBOL START GLOBAL PROGRAM 0100 1 2", "line 15: a global symbol inside a module"},
+    {16, "SYMBOL START DEF PROGRAM 0100 1 -2", "line 16: no such source line"},
+    {17, "SYMBOL N EQU ABSOLUTE 0012 2 99999999999", "line 17: no such source line"},
+    {18, "LINKED 01-04-27 10:30:00 PROG.LOD", "line 18: LINKED is not the first record"},
+    {18, "SYMBOLS OUTER REF EXTERNAL 0000 0 0", "line 18: unknown record"},
+    {19, "", "line 19: unknown record"},
 };
 
 TEST(DebugInfoText, DamageIsRefusedWithItsLine) {
@@ -136,7 +141,7 @@ TEST(DebugInfoText, ACutOrEmptyFileIsRefused) {
       {"", "empty"},
       {kLinkedText.substr(0, kLinkedText.size() - 4), "cut short (no END)"},
       {kLinkedText.substr(0, kLinkedText.find("MODULE")), "cut short (no END)"},
-      {endTwice, "line 18: a record after END"},
+      {endTwice, "line 20: a record after END"},
   };
   for (const auto& [text, expected] : kCases) {
     DebugInfo info;
@@ -160,6 +165,9 @@ TEST(DebugInfoFile, WrittenAndReadBesideTheOutput) {
   ASSERT_TRUE(WriteWholeFile("BAD.QDB", "QUARN DEBUG INFORMATION 1\nWORD\n", error));
   EXPECT_FALSE(ReadDebugInfoFile("BAD.QDB", info, problem));
   EXPECT_EQ(problem, "BAD.QDB: line 2: too few fields");
+  ASSERT_TRUE(WriteWholeFile("BAD.QDB", "QUARN DEBUG INFORMATION 1\nMODULE 01-01-80 00:00:00 M\nBASE DATA 0000\nEND\n", error));
+  EXPECT_FALSE(ReadDebugInfoFile("BAD.QDB", info, problem));
+  EXPECT_EQ(problem, "BAD.QDB: line 3: BASE outside a linked program");
   EXPECT_FALSE(ReadDebugInfoFile("GONE.QDB", info, problem));
   EXPECT_EQ(problem, "GONE.QDB: No such file or directory");
 }
