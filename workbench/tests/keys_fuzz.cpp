@@ -1,5 +1,5 @@
 // The whole workbench on a stream of keys: the home screen, every menu and prompt, the generator,
-// the help viewer, memory load, save and the plot's prompt, the board run and the debugger with its files. The
+// the help viewer, memory load, save and plot, the board run and the debugger with its files. The
 // input's further files ("@@ NAME") are what the workbench finds in its folder: a help file, the
 // monitor image, register and memory images, sources. Every run must end when the keys run out,
 // with the screen inside its buffer, whatever was typed.
@@ -18,10 +18,9 @@
 #include "workbench/workbench.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The plot's window would wait for keys of its own, which no key of the stream can be: it is
-  // refused as without a display, and Graph ends at its prompt and its message.
-  static const bool windowless = setenv("SDL_VIDEODRIVER", "none-for-fuzzing", 1) == 0;
-  (void)windowless;
+  // The plot's window opens on no display; its keys come from the stream, as the terminal's do.
+  static const bool offscreen = setenv("SDL_VIDEODRIVER", "dummy", 1) == 0;
+  (void)offscreen;
   quarn::fuzzing::EnterEmptyFolder("quarndsk-keys-fuzz");
   std::string keys = quarn::fuzzing::LayOutFiles(data, size);
   // Names typed stay inside the folder; the programs the menus start are looked for there only,
