@@ -65,6 +65,7 @@ void AssembleModule(Assembler& as) {
 
 bool RunPass(Assembler& as, Pass pass) {
   as.pass = pass;
+  as.missingMembers.clear();
   CloseAllLevels(as);
   if (!OpenSourceLevel(as, 0, as.sourceName)) {
     WriteLine(as.console, "Unable to open " + as.sourceName);

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/console.h"
@@ -379,6 +380,9 @@ struct Assembler {
   bool anyErrors = false;
   std::string sourceName, listingName, objectName;
   std::vector<std::string> filesRead;  // host paths of the source, COPY files and library files read
+  // Library member files found missing in this pass, by name: a name called again, in any module,
+  // is not looked for again until the next pass.
+  std::unordered_set<std::string> missingMembers;
   OpcodeTable opcodes;
   Module module;
 
@@ -431,6 +435,10 @@ bool FilesAreDistinct(Assembler& as);
 bool ReadSourceLine(Assembler& as);  // the next line of the current level into the line buffer
 void LeaveEndedCopies(Assembler& as);
 bool SourceAtEnd(const Assembler& as);
+// Every pass reads the source, its COPY files and the library members again, and a FIFO (or a
+// socket) gives its lines only once: the next open would wait for ever for a writer. Such a file
+// is refused before it is opened.
+bool GivesItsLinesOnce(std::string_view name);
 bool OpenSourceLevel(Assembler& as, int level, std::string_view name);
 void CloseSourceLevel(Assembler& as, int level);
 // The level's file is open below it, or is the listing or object this run replaces.

@@ -1,6 +1,7 @@
 // Macro libraries: MLIB declares a file-name prefix under which each macro lives in a member file of
 // its own. A prefix's MLIST file withdraws the opcodes and macros it names, so that those names
 // reach the members; a member is read into the macro store the first time its name is called.
+#include <algorithm>
 #include <cstring>
 
 #include "assembler/assembler.h"
@@ -106,7 +107,15 @@ void DeclareLibrary(Assembler& as, std::string_view prefix) {
     return;
   }
   std::string valid(prefix.substr(0, prefix.find_first_of(" \t")));
-  as.module.libraries.insert(as.module.libraries.begin(), valid);
+  // Newest first, each prefix once: a prefix declared again moves to the front, which searches
+  // the members in the same order as a second copy in front would, without trying its files twice.
+  std::vector<std::string>& libraries = as.module.libraries;
+  auto declared = std::find(libraries.begin(), libraries.end(), valid);
+  if (declared != libraries.end()) {
+    std::rotate(libraries.begin(), declared, declared + 1);
+  } else {
+    libraries.insert(libraries.begin(), valid);
+  }
   ReadMacroList(as, valid);
 }
 
@@ -114,10 +123,16 @@ int LookUpLibraryMacro(Assembler& as, const Name& name) {
   std::string member(name.data(), name.size());
   member.resize(member.find(' ') == std::string::npos ? member.size() : member.find(' '));
   for (const std::string& prefix : as.module.libraries) {
+    std::string file = prefix + member;
+    if (as.missingMembers.contains(file)) continue;
     TextReader reader;
     IoError error;
-    if (!OpenText(reader, prefix + member, error)) continue;
-    as.filesRead.push_back(ExistingPath(prefix + member));
+    // A FIFO is no member: it could not be read again in pass 2.
+    if (GivesItsLinesOnce(file) || !OpenText(reader, file, error)) {
+      as.missingMembers.insert(std::move(file));
+      continue;
+    }
+    as.filesRead.push_back(ExistingPath(file));
     int macro = ReadMember(as, reader);
     CloseText(reader);
     return macro;

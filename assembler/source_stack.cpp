@@ -24,14 +24,15 @@ void ReadAhead(SourceLevel& source) {
 
 }  // namespace
 
+bool GivesItsLinesOnce(std::string_view name) {
+  struct stat found {};
+  return !IsNullDevice(name) && stat(ExistingPath(name).c_str(), &found) == 0 &&
+         (S_ISFIFO(found.st_mode) || S_ISSOCK(found.st_mode));
+}
+
 bool OpenSourceLevel(Assembler& as, int level, std::string_view name) {
   SourceLevel& source = as.levels[level];
-  // Every pass reads the source and its COPY files again, and a FIFO gives its lines only once: the
-  // next open would wait for ever for a writer. It is refused before it is opened.
-  struct stat found {};
-  if (!IsNullDevice(name) && stat(ExistingPath(name).c_str(), &found) == 0 &&
-      (S_ISFIFO(found.st_mode) || S_ISSOCK(found.st_mode)))
-    return false;
+  if (GivesItsLinesOnce(name)) return false;
   IoError error;
   if (!OpenText(source.reader, name, error)) return false;
   struct stat opened {};

@@ -1,7 +1,9 @@
 // Assembles a generated module of 200,000 lines (labels, every instruction class, expressions,
 // DATA and TEXT) into a listing and an object file, and reports lines per second. A second
 // benchmark puts a one-line module behind a big one, so that the big module's summary goes
-// through "$TEMP.DAT"; its time should grow in proportion to the big module's lines.
+// through "$TEMP.DAT"; its time should grow in proportion to the big module's lines. Two more
+// scale the macro-library lookup: N declarations of one library before N unknown opcodes, and a
+// macro that declares the library and calls itself N deep; both should grow in proportion to N.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -50,8 +52,8 @@ std::string GeneratedModule(int lines, int labelEvery) {
 }
 
 // Runs the assembler on `source` in a scratch folder once per iteration; a run that does not
-// end cleanly fails the benchmark.
-void AssembleInScratchFolder(benchmark::State& state, const std::string& source) {
+// end with `status` (0: cleanly) fails the benchmark.
+void AssembleInScratchFolder(benchmark::State& state, const std::string& source, int expected = 0) {
   char folder[] = "/tmp/quarnmac-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     state.SkipWithError("no scratch folder");
@@ -68,7 +70,7 @@ void AssembleInScratchFolder(benchmark::State& state, const std::string& source)
     int status = quarn::RunAssembler(as, "BENCH;");
     std::fclose(as.console.in);
     std::fclose(as.console.out);
-    if (status != 0) state.SkipWithError("the generated source did not assemble cleanly");
+    if (status != expected) state.SkipWithError("the generated source did not assemble as it should");
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -92,7 +94,39 @@ void BigModuleThenOneLine(benchmark::State& state) {
   state.SetComplexityN(lines);
 }
 
+// Every unknown opcode is looked for in the libraries, in both passes.
+void LibraryDeclaredAgainAndAgain(benchmark::State& state) {
+  auto count = static_cast<int>(state.range(0));
+  std::string source;
+  for (int i = 0; i < count; ++i) source += " MLIB 'LIB/M'\n";
+  for (int i = 0; i < count; ++i) source += " NOSUCH\n";
+  AssembleInScratchFolder(state, source, 1);
+  state.SetComplexityN(count);
+}
+
+// Each level declares the library again and meets an unknown opcode.
+void SelfCallingMacroDeclaringALibrary(benchmark::State& state) {
+  auto depth = static_cast<int>(state.range(0));
+  std::string source =
+      "REC  $MACRO N\n     MLIB 'LIB/M'\n     NOSUCH\n     $IF N.V\n     REC  :N.V:-1\n     $ENDIF\n"
+      "     $END\n     REC  " + std::to_string(depth) + "\n     END\n";
+  AssembleInScratchFolder(state, source, 1);
+  state.SetComplexityN(depth);
+}
+
 BENCHMARK(AssembleGeneratedModule)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryDeclaredAgainAndAgain)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(SelfCallingMacroDeclaringALibrary)  // calls nest at most 1000 deep
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BigModuleThenOneLine)
     ->Arg(75000)
     ->Arg(150000)

@@ -2,7 +2,9 @@
 // opcodes and macros, member lookup newest first, and members that are no macro at all.
 #include <gtest/gtest.h>
 
+#include "assembler/assembler.h"
 #include "assembler/tests/harness.h"
+#include "testing/scratch_folder.h"
 
 namespace quarn::testing {
 namespace {
@@ -75,6 +77,16 @@ TEST(MacroLibraries, MembersAreLookedUpNewestFirst) {
   Assembly run = Assemble(" MLIB 'TWO/X'\n MLIB 'ONE/X'\n M\n N\n", files);
   EXPECT_EQ(CodeItems(run.object), (std::vector<std::string>{"B0001", "B0003"}));
   EXPECT_EQ(Diagnostics(run.listing), std::vector<std::string>{});
+}
+
+// Every MLIB put its prefix in front again, so N declarations of one library made every unknown
+// opcode try N member files. A prefix is kept once, moved to the front: the order a copy in front
+// would give, with nothing tried twice.
+TEST(MacroLibraries, APrefixDeclaredAgainIsKeptOnceAtTheFront) {
+  ScratchFolder folder;
+  Assembler as;
+  for (const char* prefix : {"LIB/M", "LIB/N", "LIB/M", "LIB/M", "OTHER"}) DeclareLibrary(as, prefix);
+  EXPECT_EQ(as.module.libraries, (std::vector<std::string>{"OTHER", "LIB/M", "LIB/N"}));
 }
 
 TEST(MacroLibraries, PrefixRules) {

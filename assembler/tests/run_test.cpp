@@ -293,6 +293,18 @@ TEST(AssemblerRun, AFifoIsNoSource) {
   }
 }
 
+// A library member that is a FIFO hung the assembly waiting for a writer; like a FIFO source or
+// COPY file, it is no member: the call is an unknown opcode.
+TEST(AssemblerRun, AFifoIsNoLibraryMember) {
+  Folder folder;
+  ASSERT_EQ(mkdir("lib", 0700), 0);
+  ASSERT_EQ(mkfifo("lib/mbar", 0600), 0);
+  std::ofstream("main.asm") << " MLIB 'LIB/M'\n BAR\n END\n";
+  std::string command = "timeout 20 " + std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac main\\; </dev/null >out.txt";
+  EXPECT_EQ(RunWithCommand(command), 1);
+  EXPECT_NE(folder.Read("main.lst").find("INVALID OPCODE"), std::string::npos) << folder.Read("main.lst");
+}
+
 // Two assemblies of two-module sources at once in one folder: each waits for the work files
 // instead of reading the other's module summaries.
 TEST(AssemblerRun, ConcurrentRunsInOneFolderKeepTheirWorkFilesApart) {
