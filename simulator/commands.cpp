@@ -3,6 +3,7 @@
 #include "simulator/commands.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "simulator/breakpoints.h"
@@ -226,7 +227,10 @@ void EndSession(Emulator& emu) {
 int RunSession(Emulator& emu) {
   if (StartSession(emu)) CommandLoop(emu);
   EndSession(emu);
-  return 0;
+  IoError error;
+  if (CommitReportFiles(emu.reports, emu.source, error)) return 0;
+  std::fprintf(stderr, "quarnemu: %s\n", IoErrorText(error).c_str());
+  return 2;
 }
 
 }  // namespace quarn

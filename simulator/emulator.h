@@ -18,6 +18,7 @@
 #include "platform/textfile.h"
 #include "core/engine.h"
 #include "core/machine.h"
+#include "simulator/execution_report.h"
 #include "simulator/source_view.h"
 
 namespace quarn {
@@ -90,6 +91,7 @@ struct Emulator {
   std::array<OutputPort, kPorts> outputPorts;
 
   SourceView source;  // --debug-info, or the load files' symbols
+  ExecutionReports reports;  // --profile and --coverage
 };
 
 }  // namespace quarn

@@ -37,17 +37,22 @@ bool TerminalKeyPressed(void* context) {
 // (see Show) and when the run ends.
 int32_t CallEngine(Emulator& emu) {
   FinishLine(emu);
-  if (emu.keyTest.pressed != nullptr) return Run(emu.machine, emu.keyTest);
+  // Counted for the reports when they were asked for; the engine's own path otherwise.
+  const auto run = [&emu](const KeyHook& key) {
+    return emu.reports.counts != nullptr ? Run(emu.machine, key, *emu.reports.counts) : Run(emu.machine, key);
+  };
+  if (emu.keyTest.pressed != nullptr) return run(emu.keyTest);
   // Only a terminal can have a key waiting; asking anything else costs a system call per call.
-  if (!emu.console.inputIsTerminal) return Run(emu.machine);
+  if (!emu.console.inputIsTerminal) return run({});
   BeginKeyWatch(emu.keys, emu.console.in);
-  return Run(emu.machine, KeyHook{TerminalKeyPressed, &emu});
+  return run(KeyHook{TerminalKeyPressed, &emu});
 }
 
 // What ends every run, however it ended: the terminal given back and the port files up to date.
 void EndRun(Emulator& emu) {
   EndKeyWatch(emu.keys);
   FlushOutputPorts(emu);
+  RefreshReportFiles(emu.reports, emu.source);
 }
 
 // The run goes on one instruction at a time, as after SS.

@@ -1,0 +1,129 @@
+// The places the reports name (functions, source files and lines) and the report files' life: made
+// at the start, rewritten at stops, put in place at the end.
+#include "simulator/execution_report.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace quarn {
+
+namespace {
+
+std::string AddressName(uint16_t address) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", address);
+  return text;
+}
+
+std::string LabelAt(const SourceView& source, uint16_t address) {
+  const debug_info::LabelPlace* label = debug_info::LabelAtOrBefore(source.lookup, address);
+  return label != nullptr && label->address == address ? label->symbol->name : AddressName(address);
+}
+
+bool IsGlobal(const debug_info::SymbolRecord& symbol) {
+  return symbol.kind == debug_info::SymbolKind::Global || symbol.kind == debug_info::SymbolKind::Def;
+}
+
+}  // namespace
+
+std::vector<FunctionStart> FunctionStarts(const ExecutionCounts& counts, const SourceView& source) {
+  std::set<uint16_t> starts;
+  for (const auto& [call, cost] : CallsSoFar(counts)) starts.insert(static_cast<uint16_t>(call.second));
+  for (const debug_info::LabelPlace& label : source.lookup.labels)
+    if (IsGlobal(*label.symbol)) starts.insert(label.address);
+  for (int address = 0; address < kProgramWords; ++address) {
+    if (counts.addresses[static_cast<std::size_t>(address)].cycles == 0) continue;
+    starts.insert(static_cast<uint16_t>(address));
+    break;
+  }
+  std::vector<FunctionStart> functions;
+  for (uint16_t address : starts) functions.push_back({address, LabelAt(source, address)});
+  return functions;
+}
+
+const FunctionStart* FunctionOf(const std::vector<FunctionStart>& functions, uint16_t address) {
+  auto after = std::upper_bound(functions.begin(), functions.end(), address,
+                                [](uint16_t wanted, const FunctionStart& f) { return wanted < f.address; });
+  return after == functions.begin() ? nullptr : &*(after - 1);
+}
+
+std::optional<SourcePlace> SourceOf(const SourceView& source, uint16_t address) {
+  const debug_info::WordPlace* place = debug_info::WordAt(source.lookup, address);
+  if (place == nullptr || place->word->file < 1 ||
+      place->word->file > static_cast<int>(place->module->files.size()))
+    return std::nullopt;
+  std::string file = place->module->files[static_cast<std::size_t>(place->word->file - 1)].name;
+  // The tools look for the file itself: from anywhere, when the path is absolute.
+  if (FileExists(file)) {
+    std::error_code failed;
+    std::filesystem::path absolute = std::filesystem::absolute(ExistingPath(file), failed);
+    if (!failed) file = absolute.lexically_normal().string();
+  }
+  return SourcePlace{file, place->word->line};
+}
+
+namespace {
+
+// A file written in place (a device, a FIFO) cannot be taken back: it gets the final text only.
+bool Rewrite(ReportFile& report, const std::string& text, bool final) {
+  std::FILE* stream = report.output.stream;
+  if (stream == nullptr) return true;
+  const bool inPlace = report.output.scratch.empty();
+  if (inPlace && !final) return true;
+  if (!inPlace) std::rewind(stream);
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) return false;
+  return inPlace || ftruncate(fileno(stream), static_cast<off_t>(text.size())) == 0;
+}
+
+bool RewriteAll(ExecutionReports& reports, const SourceView& source, bool final) {
+  bool written = true;
+  if (!reports.profile.name.empty())
+    written &= Rewrite(reports.profile, CallgrindProfile(*reports.counts, source), final);
+  if (!reports.coverage.name.empty())
+    written &= Rewrite(reports.coverage, CoverageTracefile(*reports.counts, source), final);
+  reports.lastWritten = std::chrono::steady_clock::now();
+  return written;
+}
+
+}  // namespace
+
+bool CreateReportFiles(ExecutionReports& reports, IoError& error) {
+  for (ReportFile* report : {&reports.profile, &reports.coverage}) {
+    if (report->name.empty()) continue;
+    report->output.keepOnSignal = true;  // a session ended by a signal keeps its last stop's counts
+    if (CreateOutput(report->output, report->name, error)) continue;
+    AbandonOutput(reports.profile.output);
+    return false;
+  }
+  reports.counts = std::make_unique<ExecutionCounts>();
+  return true;
+}
+
+void RefreshReportFiles(ExecutionReports& reports, const SourceView& source) {
+  if (reports.counts == nullptr) return;
+  if (std::chrono::steady_clock::now() - reports.lastWritten < std::chrono::seconds(1)) return;
+  RewriteAll(reports, source, false);
+}
+
+bool CommitReportFiles(ExecutionReports& reports, const SourceView& source, IoError& error) {
+  if (reports.counts == nullptr) return true;
+  const bool written = RewriteAll(reports, source, true);
+  bool committed = true;
+  for (ReportFile* report : {&reports.profile, &reports.coverage}) {
+    if (report->output.stream == nullptr) continue;
+    if (!written) {
+      error = SystemError(report->name);
+      AbandonOutput(report->output);
+      committed = false;
+    } else if (!CommitOutput(report->output, error)) {
+      committed = false;
+    }
+  }
+  return committed;
+}
+
+}  // namespace quarn
