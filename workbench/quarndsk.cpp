@@ -17,10 +17,11 @@ int main(int argc, char** argv) {
       "quarndsk\n"
       "The full-screen workbench: the editor, assembler, linker and simulator on a work file, and\n"
       "the memory of the processor board (here a software model) shown, edited, loaded, saved, run,\n"
-      "plotted and debugged. Needs a terminal of at least 80 columns and 24 rows; works in the\n"
-      "current directory.\n"
+      "plotted and debugged. Needs a terminal of at least 80 columns and 24 rows that can place\n"
+      "its cursor; works in the current directory. F1 is Help, F10 the main menu, Ctrl-L redraws.\n"
       "quarndsk --plot IMAGE.DAT [--from ADDR] --png OUT.PNG: a memory image's plot as a picture.\n"
-      "Exit status: 0 after Quit; 1 without a terminal or on one too small (said on standard error).\n"
+      "Exit status: 0 after Quit; 1 without a terminal, or on one too small or unable to place its\n"
+      "cursor (said on standard error).\n"
       "More: the kit's README and the manual page quarndsk(1).\n"};
   if (const auto status = quarn::AnswerStandardOption(program, argc, argv)) return *status;
   return quarn::RunWithinMemory(program, [&] {
