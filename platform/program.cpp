@@ -62,6 +62,9 @@ int FinishProgram(const ProgramInfo& program, int status) {
   errno = 0;
   bool flushed = std::fflush(stdout) == 0;
   if (flushed && !std::ferror(stdout)) return status;
+  // A write that failed earlier left only the error flag; a descriptor that cannot be written
+  // at all (closed at the start, so open read-only on the null device) still says why.
+  if (flushed && write(STDOUT_FILENO, "", 0) < 0) flushed = false;
   const char* reason = !flushed && errno != 0 ? std::strerror(errno) : "write error";
   std::fprintf(stderr, "%.*s: standard output: %s\n", static_cast<int>(program.name.size()),
                program.name.data(), reason);

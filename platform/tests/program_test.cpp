@@ -45,6 +45,7 @@ TEST(StandardDescriptors, AClosedStandardOutputIsNoFileOfTheRunAndFailsToBeWritt
     int work = open("work.dat", O_CREAT | O_RDWR, 0600);
     if (work <= 2) return 4;
     std::printf("console text\n");
+    std::fflush(stdout);  // the write fails here, long before the end: only the error flag stays
     return FinishProgram(kProgram, 0);
   });
   EXPECT_EQ(status, 2);
