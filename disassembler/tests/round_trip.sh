@@ -41,6 +41,18 @@ for example in fir:0 squares:100 limits:200 sum:0; do
   fi
   echo "round trip: $name.lod"
 done
+# With the debug information the listing shows the source lines, and still gives the same words.
+for source in squares square; do
+  "$bin/assembler/quarnmac" --debug-info "$source.asm" "$source.lst" "$source.mpo" > /dev/null
+done
+"$bin/linker/quarnbnd" --debug-info squares.ctl squares.map squares.lod > /dev/null
+"$bin/disassembler/quarndis" --debug-info squares.qdb squares.lod > gsquares.asm
+grep -q '^\* square.asm:16:        RET$' gsquares.asm || { cat gsquares.asm; echo "round trip: no source lines"; exit 1; }
+assemble gsquares.asm gsquares.mpo
+words gsquares.mpo 100 > gsquares.words
+cmp -s squares.words gsquares.words || { echo "round trip: the listing with source lines gives other words"; exit 1; }
+echo "round trip: squares.lod with its debug information"
+
 for object in fir squares square limits sum; do
   "$bin/disassembler/quarndis" "$object.mpo" > "o$object.asm"
   assemble "o$object.asm" "o$object.mpo"

@@ -63,6 +63,58 @@ TEST(Disassembler, ListsALoadFileWithItsLabels) {
   EXPECT_EQ(outcome.errors, "");
 }
 
+// The same program with its debug information: its labels name the words and each line stands
+// above its words; a word that differs from the file's is warned of once.
+TEST(Disassembler, InterleavesTheSourceLinesOfTheDebugInformation) {
+  testing::ScratchFolder folder;
+  folder.Write("prog.lod", Record("K0006PROG    90100B7002B20A8BF400B0101BF900B0104" "10100" "70000F", "PROG   1") +
+                               kEndOfLoadFile);
+  const std::string debugInfo =
+      "QUARN DEBUG INFORMATION 1\n"
+      "LINKED 01-01-80 00:00:00 PROG.LOD\n"
+      "MODULE 01-01-80 00:00:00 PROG\n"
+      "FILE 1 prog.asm\n"
+      "TEXT 1 1 START  LARK AR0,2\n"
+      "TEXT 1 2 LOOP   LAC  *+\n"
+      "TEXT 1 3        BANZ LOOP\n"
+      "TEXT 1 4 DONE   B    DONE\n"
+      "WORD 1 1 ABSOLUTE 0100 7002\n"
+      "WORD 1 2 ABSOLUTE 0101 20A8\n"
+      "WORD 1 3 ABSOLUTE 0102 F400\n"
+      "WORD 1 3 ABSOLUTE 0103 0101\n"
+      "WORD 1 4 ABSOLUTE 0104 F900\n"
+      "WORD 1 4 ABSOLUTE 0105 0104\n"
+      "SYMBOL START LABEL ABSOLUTE 0100 1 1\n"
+      "SYMBOL LOOP LABEL ABSOLUTE 0101 1 2\n"
+      "SYMBOL DONE LABEL ABSOLUTE 0104 1 4\n"
+      "END\n";
+  folder.Write("prog.qdb", debugInfo);
+  Outcome outcome = Disassemble({"prog.lod", "--debug-info", "prog.qdb"});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors, "");
+  EXPECT_EQ(outcome.out,
+            "* PROG.LOD, load file, module PROG\n"
+            "       IDT  'PROG'\n"
+            "       AORG >0100\n"
+            "* prog.asm:1: START  LARK AR0,2\n"
+            "START  LARK AR0,>02                  0100 7002\n"
+            "* prog.asm:2: LOOP   LAC  *+\n"
+            "LOOP   LAC  *+                       0101 20A8\n"
+            "* prog.asm:3:        BANZ LOOP\n"
+            "       BANZ LOOP                     0102 F400 0101\n"
+            "* prog.asm:4: DONE   B    DONE\n"
+            "DONE   B    DONE                     0104 F900 0104\n"
+            "       END  START\n");
+  std::string stale = debugInfo;
+  stale.replace(stale.find("0101 20A8"), 9, "0101 2088");
+  folder.Write("prog.qdb", stale);
+  outcome = Disassemble({"--debug-info=prog.qdb", "prog.lod"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.errors,
+            "quarndis: warning: PROG.QDB does not match PROG.LOD in 1 word(s); its source lines may be wrong\n");
+  EXPECT_NE(outcome.out.find("LOOP   LAC  *+"), std::string::npos);
+}
+
 TEST(Disassembler, MarksTheRelocatableWordsOfAnObjectModule) {
   testing::ScratchFolder folder;
   // REF EXT; PSEG: LACK DATA-relative >03, CALL EXT, B to offset 0; a data word in the data section.
@@ -92,6 +144,7 @@ TEST(Disassembler, RefusesWhatItCannotRead) {
   folder.Write("packed.lod", std::string("\x01\x00\x01PROG    ", 11) + "\n");
   folder.Write("nomodule.lod", "\n\n");
   folder.Write("dir.lod/inside", "");
+  folder.Write("good.lod", Record("K0001PROG    90000B7F8070000F", "PROG   1") + kEndOfLoadFile);
   folder.Write("orphan.mpo", Record("B7F80", "X       1"));
   const struct {
     std::vector<std::string> arguments;
@@ -107,9 +160,11 @@ TEST(Disassembler, RefusesWhatItCannotRead) {
       {{"orphan.mpo"}, 1, "quarndis: ORPHAN.MPO: record 1: an item before the module header\n"},
       {{"missing"}, 1, "quarndis: MISSING.LOD: No such file or directory\n"},
       {{"dir.lod"}, 1, "quarndis: DIR.LOD: Is a directory\n"},
-      {{}, 2, "quarndis: no file named\nusage: quarndis FILE\n"},
-      {{"a.lod", "b.lod"}, 2, "quarndis: one file at a time\nusage: quarndis FILE\n"},
-      {{"--listing"}, 2, "quarndis: unknown option --listing\nusage: quarndis FILE\n"},
+      {{}, 2, "quarndis: no file named\nusage: quarndis [--debug-info PROG.QDB] FILE\n"},
+      {{"a.lod", "b.lod"}, 2, "quarndis: one file at a time\nusage: quarndis [--debug-info PROG.QDB] FILE\n"},
+      {{"--listing"}, 2, "quarndis: unknown option --listing\nusage: quarndis [--debug-info PROG.QDB] FILE\n"},
+      {{"a.lod", "--debug-info"}, 2, "quarndis: --debug-info names no file\nusage: quarndis [--debug-info PROG.QDB] FILE\n"},
+      {{"--debug-info", "gone.qdb", "good.lod"}, 1, "quarndis: gone.qdb: No such file or directory\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);
