@@ -2,6 +2,7 @@
 // end of the run. Pass 1 only sizes the sections and values the symbols; everything the user sees
 // comes from pass 2.
 #include "assembler/assembler.h"
+#include "assembler/editor_run.h"
 
 namespace quarn {
 namespace {
@@ -111,6 +112,7 @@ void ProcessStatement(Assembler& as) {
   }
   if (keyword == MacroKeyword::Macro) {
     OpenDefinition(as);
+    if (as.editor != nullptr) KeepMacro(as, CurrentPlace(as, 1));
     return;
   }
   DispatchStatement(as);
@@ -173,22 +175,11 @@ void FailWorkFile(Assembler& as, std::string_view name) {
   as.fatal = true;
 }
 
-int RunAssembler(Assembler& as, std::string_view commandTail) {
+// The run once its work files are held: the outputs, both passes, the end.
+int RunWithWorkFiles(Assembler& as) {
   ObjectWriter& object = as.object;
   Listing& listing = as.listing;
-  WriteLine(as.console, kAssemblerBanner);
-  WriteLine(as.console, "");
-  if (!RunFileDialogue(as, commandTail) || !FilesAreDistinct(as)) return 2;
-
-  // The work files have fixed names: hold them for the whole run so that a second run in this
-  // directory waits instead of writing over ours.
   IoError error;
-  if (!LockWorkFile(as.tempLock, "$TEMP.DAT", error) ||
-      !LockWorkFile(as.macroStoreLock, "$NLIB.DAT", error)) {
-    WriteLine(as.console, IoErrorText(error));
-    DeleteWorkFile(as.tempLock, "$TEMP.DAT");
-    return 2;
-  }
   if (!OpenSourceLevel(as, 0, as.sourceName)) {
     WriteLine(as.console, "Unable to open " + as.sourceName);
     ReleaseWorkFiles(as);
@@ -224,6 +215,37 @@ int RunAssembler(Assembler& as, std::string_view commandTail) {
   }
   if (as.debug.on && !WriteDebugRecords(as)) return 2;
   return as.anyErrors ? 1 : 0;
+}
+
+int RunAssembler(Assembler& as, std::string_view commandTail) {
+  WriteLine(as.console, kAssemblerBanner);
+  WriteLine(as.console, "");
+  if (!RunFileDialogue(as, commandTail) || !FilesAreDistinct(as)) return 2;
+
+  // The work files have fixed names: hold them for the whole run so that a second run in this
+  // directory waits instead of writing over ours.
+  IoError error;
+  if (!LockWorkFile(as.tempLock, "$TEMP.DAT", error) ||
+      !LockWorkFile(as.macroStoreLock, "$NLIB.DAT", error)) {
+    WriteLine(as.console, IoErrorText(error));
+    DeleteWorkFile(as.tempLock, "$TEMP.DAT");
+    return 2;
+  }
+  return RunWithWorkFiles(as);
+}
+
+int RunEditorAssembly(Assembler& as, EditorRun& run, std::string_view sourcePath) {
+  as.editor = &run;
+  as.sourceName = std::string(sourcePath);
+  as.listingName = as.objectName = "NUL";
+  IoError error;
+  if (!HoldMemoryWorkFile(as.tempLock, "$TEMP.DAT", error) ||
+      !HoldMemoryWorkFile(as.macroStoreLock, "$NLIB.DAT", error)) {
+    WriteLine(as.console, IoErrorText(error));
+    DeleteWorkFile(as.tempLock, "$TEMP.DAT");
+    return 2;
+  }
+  return RunWithWorkFiles(as);
 }
 
 }  // namespace quarn

@@ -320,6 +320,7 @@ struct Statement {
   Value value;
   std::array<std::uint8_t, kMaxLineDiagnostics> diagnostics{};
   int diagnosticCount = 0;
+  std::array<std::uint8_t, kMaxLineDiagnostics> diagnosticColumns{};  // where each stands, for editors
 };
 
 // What the statement's diagnostics gain while the guard lives is dropped when it ends: for a scan
@@ -369,6 +370,8 @@ struct Listing {
   char lastErrorMarker = ' ';
 };
 
+struct EditorRun;  // editor_run.h
+
 struct Assembler {
   Console console;
   // Where diagnostics also go in the compiler form "FILE:LINE: error: TEXT" for editors; none when
@@ -412,6 +415,7 @@ struct Assembler {
   std::array<char, 8> time{}, date{};
 
   DebugRecords debug;  // --debug-info
+  EditorRun* editor = nullptr;  // an editor's run of its buffer; null for quarnmac's own runs
 };
 
 inline const Section& SectionOf(const Assembler& as, int index) { return as.module.sections[index]; }
@@ -486,7 +490,8 @@ void ReadUpToQuote(Assembler& as, std::string& text);
 
 // ---- expressions ----
 Value EvaluateExpression(Assembler& as);
-void RecordDiagnostic(Assembler& as, Diagnostic code);
+void RecordDiagnostic(Assembler& as, Diagnostic code);  // about the current token
+void RecordDiagnosticAt(Assembler& as, Diagnostic code, int column);
 
 // ---- symbols ----
 int FindSymbol(const SymbolTable& table, const Name& name);
@@ -576,6 +581,9 @@ void CloseRecord(Assembler& as);
 void ListLine(Assembler& as, bool withSource, ValueForm form, std::uint16_t location,
               const Value& value);
 void ListDiagnostics(Assembler& as);
+// The line of its file that the current line stands for: inside a call, the calling line, since an
+// expansion counts its own lines.
+std::uint16_t ReportedLine(const Assembler& as);
 void ListLineIfWanted(Assembler& as, ValueForm form, std::uint16_t location, const Value& value);
 void NewPage(Assembler& as);
 void WriteListingLine(Assembler& as, std::string_view text);  // counts toward the page

@@ -184,8 +184,13 @@ void Combine(Assembler& as, Value& result, int& count, Operator op, const Value&
 }  // namespace
 
 void RecordDiagnostic(Assembler& as, Diagnostic code) {
+  RecordDiagnosticAt(as, code, as.statement.token.column);
+}
+
+void RecordDiagnosticAt(Assembler& as, Diagnostic code, int column) {
   Statement& statement = as.statement;
   if (!IsPass2(as) || statement.diagnosticCount >= kMaxLineDiagnostics) return;
+  statement.diagnosticColumns[statement.diagnosticCount] = static_cast<std::uint8_t>(column);
   statement.diagnostics[statement.diagnosticCount++] = code;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assembler/assembler.h"
+#include "assembler/editor_run.h"
 
 namespace quarn {
 namespace {
@@ -149,10 +150,15 @@ void ListLineIfWanted(Assembler& as, ValueForm form, std::uint16_t location, con
   as.statement.selfListed = true;
 }
 
+std::uint16_t ReportedLine(const Assembler& as) {
+  return as.macros.depth > 0 ? as.macros.callingLine : as.levels[as.level].lineNumber;
+}
+
 void ListDiagnostics(Assembler& as) {
   Statement& statement = as.statement;
   Listing& listing = as.listing;
   if (statement.diagnosticCount == 0) return;
+  if (as.editor != nullptr) KeepDiagnostics(as);
   for (int i = 0; i < statement.diagnosticCount; ++i) {
     auto code = static_cast<Diagnostic>(statement.diagnostics[i]);
     bool warning = DiagnosticSeverity(code) == Severity::Warning;
@@ -171,11 +177,8 @@ void ListDiagnostics(Assembler& as) {
     }
     WriteLine(as.console, text);
     if (as.editorDiagnostics != nullptr) {
-      const SourceLevel& source = as.levels[as.level];
-      // Inside a call the line counts the expansion's lines; an editor wants the calling line.
-      std::uint16_t line = as.macros.depth > 0 ? as.macros.callingLine : source.lineNumber;
-      std::fprintf(as.editorDiagnostics, "%s:%u: %s: %.*s\n", source.path.c_str(),
-                   static_cast<unsigned>(line), warning ? "warning" : "error",
+      std::fprintf(as.editorDiagnostics, "%s:%u: %s: %.*s\n", as.levels[as.level].path.c_str(),
+                   static_cast<unsigned>(ReportedLine(as)), warning ? "warning" : "error",
                    static_cast<int>(message.size()), message.data());
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assembler/assembler.h"
+#include "assembler/editor_run.h"
 #include "platform/textfile.h"
 
 namespace quarn {
@@ -40,7 +41,7 @@ void LoadLine(Assembler& as, std::string_view text) {
 
 // Each line of the list names, in its first 6 columns, an opcode or a macro to withdraw.
 void ReadMacroList(Assembler& as, const std::string& prefix) {
-  std::string name = prefix + "MLIST";
+  std::string name = EditorName(as, prefix + "MLIST");
   if (!FileExists(name)) return;
   TextReader reader;
   IoError error;
@@ -63,14 +64,16 @@ void ReadMacroList(Assembler& as, const std::string& prefix) {
 }
 
 // Stores the member's definition; the macro it defined, or -1 with the library error.
-int ReadMember(Assembler& as, TextReader& reader) {
+int ReadMember(Assembler& as, TextReader& reader, const std::string& path) {
   // The member's lines pass through the line buffer; the statement that called for it gets its
   // line back whole, without what storing the member raised.
   const Statement callingStatement = as.statement;
   int macro = -1;
   bool complete = false;
   std::string_view text;
+  int lineNumber = 0;
   while (!complete && NextLine(reader, text) && CountLineRead(as)) {
+    ++lineNumber;
     LoadLine(as, text);
     if (as.statement.line[1] == '*') continue;
     StartLine(as);
@@ -79,6 +82,7 @@ int ReadMember(Assembler& as, TextReader& reader) {
     if (macro < 0) {
       if (!as.statement.hasLabel || keyword != MacroKeyword::Macro) break;
       OpenDefinition(as);
+      if (as.editor != nullptr) KeepMacro(as, {FactFile(*as.editor, path), lineNumber, 1});
       macro = as.macros.open;
       continue;
     }
@@ -123,7 +127,7 @@ int LookUpLibraryMacro(Assembler& as, const Name& name) {
   std::string member(name.data(), name.size());
   member.resize(member.find(' ') == std::string::npos ? member.size() : member.find(' '));
   for (const std::string& prefix : as.module.libraries) {
-    std::string file = prefix + member;
+    std::string file = EditorName(as, prefix + member);
     if (as.missingMembers.contains(file)) continue;
     TextReader reader;
     IoError error;
@@ -132,8 +136,9 @@ int LookUpLibraryMacro(Assembler& as, const Name& name) {
       as.missingMembers.insert(std::move(file));
       continue;
     }
-    as.filesRead.push_back(ExistingPath(file));
-    int macro = ReadMember(as, reader);
+    std::string path = ExistingPath(file);
+    as.filesRead.push_back(path);
+    int macro = ReadMember(as, reader, path);
     CloseText(reader);
     return macro;
   }

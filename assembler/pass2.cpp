@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "assembler/assembler.h"
+#include "assembler/editor_run.h"
 #include "platform/clock.h"
 
 namespace quarn {
@@ -42,6 +43,7 @@ void StartModulePass2(Assembler& as) {
   listing.lastErrorLine = 0;
   listing.lastErrorMarker = ' ';
   if (as.debug.on) StartDebugModule(as);
+  if (as.editor != nullptr) StartKeptModule(as);
   WriteObjectHeader(as);
 }
 
@@ -52,6 +54,7 @@ void EndModulePass2(Assembler& as) {
   WriteSummaryLine(as);
   if (as.module.options[kOptionCrossReference]) WriteCrossReference(as);
   if (as.debug.on) EndDebugModule(as);
+  if (as.editor != nullptr) EndKeptModule(as);
   ResetSymbols(as.module.symbols);
   char text[64];
   std::snprintf(text, sizeof text, "%4d Error%s   %4d Warning%s", listing.errors,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assembler/assembler.h"
+#include "assembler/editor_run.h"
 
 namespace quarn {
 namespace {
@@ -30,20 +31,32 @@ bool GivesItsLinesOnce(std::string_view name) {
          (S_ISFIFO(found.st_mode) || S_ISSOCK(found.st_mode));
 }
 
-bool OpenSourceLevel(Assembler& as, int level, std::string_view name) {
+bool OpenSourceLevel(Assembler& as, int level, std::string_view typed) {
   SourceLevel& source = as.levels[level];
+  std::string name = EditorName(as, typed);
   if (GivesItsLinesOnce(name)) return false;
-  IoError error;
-  if (!OpenText(source.reader, name, error)) return false;
-  struct stat opened {};
-  fstat(fileno(source.reader.stream), &opened);
+  if (level == 0 && as.editor != nullptr) {
+    // The editor's buffer, unsaved edits and all, stands for the file; the file, if there is one,
+    // is still the one a COPY of it would open again.
+    struct stat found {};
+    bool exists = !IsNullDevice(name) && stat(ExistingPath(name).c_str(), &found) == 0;
+    OpenTextInMemory(source.reader, name, as.editor->sourceText);
+    source.device = exists ? found.st_dev : 0;
+    source.inode = exists ? found.st_ino : 0;
+  } else {
+    IoError error;
+    if (!OpenText(source.reader, name, error)) return false;
+    struct stat opened {};
+    fstat(fileno(source.reader.stream), &opened);
+    source.device = opened.st_dev;
+    source.inode = opened.st_ino;
+  }
   source.path = ExistingPath(name);
   as.filesRead.push_back(source.path);
-  source.device = opened.st_dev;
-  source.inode = opened.st_ino;
   source.open = true;
   source.lineNumber = 0;
   if (as.debug.on && IsPass2(as)) NoteSourceOpened(as, level);
+  if (as.editor != nullptr) KeepSourceFile(*as.editor, level, source.path);
   ReadAhead(source);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "assembler/assembler.h"
+#include "assembler/editor_run.h"
 
 namespace quarn {
 namespace {
@@ -87,6 +88,8 @@ int LookUpSymbol(Assembler& as, const Name& name, bool asDefinition) {
     table.references.push_back({source.marker, source.lineNumber, asDefinition, symbol.references});
     symbol.references = static_cast<int>(table.references.size()) - 1;
   }
+  if (as.editor != nullptr && symbol.kind != SymbolKind::Predefined)
+    KeepReference(as, index, asDefinition);
   return index;
 }
 
@@ -106,19 +109,21 @@ void DefineLabel(Assembler& as) {
     symbol.macroFlags |= kRel;
     return;
   }
+  // What is wrong with the label is said about the label, whatever token the line is on.
+  constexpr int kLabelColumn = 1;
   int index = LookUpSymbol(as, statement.label, true);
   Symbol& symbol = table.symbols[index];
   if (symbol.kind != SymbolKind::Defined) {
-    RecordDiagnostic(as, kRefAndDef);
+    RecordDiagnosticAt(as, kRefAndDef, kLabelColumn);
     return;
   }
   if (symbol.definedInPass2) {
-    RecordDiagnostic(as, kDuplicateDefinition);
+    RecordDiagnosticAt(as, kDuplicateDefinition, kLabelColumn);
     return;
   }
   if (symbol.value != as.location || symbol.absolute != as.absoluteMode ||
       (!as.absoluteMode && symbol.section != as.currentSection))
-    RecordDiagnostic(as, kPassConflict);
+    RecordDiagnosticAt(as, kPassConflict, kLabelColumn);
   symbol.definedInPass2 = true;
   symbol.macroFlags |= kRel;
   if (as.debug.on) NoteDefinition(as, index, false);

@@ -1,6 +1,7 @@
 // The editor's buffers: opened with their text, changed by edits of ranges or whole, saved, closed.
-// A notification that names no open document, or carries no usable text, changes nothing: the
-// protocol gives a notification no reply to say so.
+// Each change makes the document's analysis stale; a saved file also makes stale every document
+// that COPYs it, since COPY files are read from disk. A notification that names no open document,
+// or carries no usable text, changes nothing: the protocol gives a notification no reply to say so.
 #include "language_server/server.h"
 
 namespace quarn::lsp {
@@ -25,6 +26,7 @@ void DidOpen(Server& server, const Json& params) {
   ReadInteger(*item, "version", document.version);
   document.path = PathOfUri(document.uri);
   SetText(document, std::move(text));
+  MarkStale(server, document.uri);
   server.documents[document.uri] = std::move(document);
 }
 
@@ -45,17 +47,27 @@ void DidChange(Server& server, const Json& params) {
   }
   if (const Json* item = Member(params, "textDocument"))
     ReadInteger(*item, "version", document->version);
+  MarkStale(server, document->uri);
 }
 
 void DidSave(Server& server, const Json& params) {
   Document* document = NamedDocument(server, params);
+  if (document == nullptr) return;
   std::string text;
-  if (document != nullptr && ReadString(params, "text", text)) SetText(*document, std::move(text));
+  if (ReadString(params, "text", text)) SetText(*document, std::move(text));
+  MarkStale(server, document->uri);
+  for (const auto& [uri, analysis] : server.analyses)
+    for (std::size_t file = 1; file < analysis.files.size(); ++file)
+      if (analysis.files[file].path == document->path) MarkStale(server, uri);
 }
 
 void DidClose(Server& server, const Json& params) {
   std::string uri;
-  if (ReadDocumentUri(params, uri)) server.documents.erase(uri);
+  if (!ReadDocumentUri(params, uri)) return;
+  server.documents.erase(uri);
+  server.analyses.erase(uri);
+  server.stale.erase(uri);
+  server.diagnosticsDue = true;
 }
 
 const Document* RequestedDocument(const Server& server, const Json& params, Reply& refusal) {

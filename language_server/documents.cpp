@@ -66,16 +66,6 @@ std::string_view LineText(const Document& document, int line) {
   return WithoutCarriageReturn(std::string_view(document.text).substr(start, end - start));
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (;;) {
-    std::size_t end = text.find('\n');
-    lines.push_back(WithoutCarriageReturn(text.substr(0, end)));
-    if (end == std::string_view::npos) return lines;
-    text.remove_prefix(end + 1);
-  }
-}
-
 int Utf16Column(std::string_view line, std::size_t byteColumn) {
   int units = 0;
   bool astral = false;

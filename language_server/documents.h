@@ -36,9 +36,6 @@ int LineCount(const Document& document);
 // The line without its line end; empty past the last line.
 std::string_view LineText(const Document& document, int line);
 
-// Lines of text held anywhere (a file read from disk), split as a document's are.
-std::vector<std::string_view> SplitLines(std::string_view text);
-
 // Between UTF-16 units and bytes within one line. A byte that does not start a valid UTF-8
 // sequence counts as one unit, so a Latin-1 file still gets places that an editor can show.
 int Utf16Column(std::string_view line, std::size_t byteColumn);

@@ -1,25 +1,56 @@
-// Hover: what the word under the cursor is. An instruction or directive in the operation field
-// shows its help topic and, for an instruction, the instruction set's facts.
+// Hover: what the word under the cursor is. In the operation field a macro of the module (which
+// hides an instruction of its name) shows its prototype, an instruction or directive its help topic
+// and, for an instruction, the instruction set's facts; elsewhere a symbol shows its value, section
+// and the place of its definition.
 #include "language_server/server.h"
 #include "language_server/source_fields.h"
+#include "language_server/symbol_text.h"
 
 namespace quarn::lsp {
+namespace {
+
+std::string PlaceText(const Analysis& analysis, const FactPlace& place) {
+  std::string text = "line " + std::to_string(place.line);
+  if (place.file != 0) text += " of " + analysis.facts.files[static_cast<std::size_t>(place.file)];
+  return text;
+}
+
+Reply HoverResult(const Json& contents, int row, std::string_view line, Span span) {
+  Range range{{row, Utf16Column(line, span.start)}, {row, Utf16Column(line, span.end)}};
+  return Result({{"contents", contents}, {"range", RangeJson(range)}});
+}
+
+}  // namespace
 
 Reply Hover(Server& server, const Json& params) {
   Reply refusal;
   RequestedPlace place;
   if (!ReadRequestedPlace(server, params, place, refusal)) return refusal;
   std::string_view line = place.line;
-  Span name = NameAt(line, place.column);
-  if (name.empty() || FieldAt(line, name.start) != Field::kOperation) return Result(Json());
-  const LanguageWord* word = FindLanguageWord(server.words, TextOf(line, name));
-  if (word == nullptr) return Result(Json());
   int row = place.position.line;
-  Range range{{row, Utf16Column(line, name.start)}, {row, Utf16Column(line, name.end)}};
-  std::string kind = word->isDirective ? "directive" : "instruction";
-  return Result({{"contents", MarkupContent(server, word->name + " (" + kind + ")",
-                                             DescribeWord(server.helpFile, *word))},
-                 {"range", RangeJson(range)}});
+  Span span = NameAt(line, place.column);
+  if (span.empty()) return Result(Json());
+  std::string_view name = TextOf(line, span);
+  PlaceInRun run = AnalysedPlace(server, place);
+  if (FieldAt(line, span.start) == Field::kOperation) {
+    if (const FactMacro* macro = run.module != nullptr ? FindMacro(*run.module, name) : nullptr)
+      return HoverResult(MarkupContent(server, std::string(name) + " (macro, " +
+                                                   PlaceText(*run.analysis, macro->place) + ")",
+                                       macro->prototype),
+                         row, line, span);
+    const LanguageWord* word = FindLanguageWord(server.words, name);
+    if (word == nullptr) return Result(Json());
+    std::string kind = word->isDirective ? "directive" : "instruction";
+    return HoverResult(MarkupContent(server, word->name + " (" + kind + ")",
+                                     DescribeWord(server.helpFile, *word)),
+                       row, line, span);
+  }
+  int symbol = run.module != nullptr ? SymbolIndex(*run.module, name) : -1;
+  if (symbol < 0) return Result(Json());
+  std::string text = DescribeSymbol(*run.module, run.module->symbols[static_cast<std::size_t>(symbol)]);
+  if (const FactReference* definition = Definition(*run.module, symbol))
+    text += "\ndefined at " + PlaceText(*run.analysis, definition->place);
+  return HoverResult(MarkupContent(server, "", text), row, line, span);
 }
 
 }  // namespace quarn::lsp

@@ -32,10 +32,20 @@ bool SendOutbox(quarn::lsp::Server& server) {
   return true;
 }
 
+// Nothing more from the editor at this moment: edits that come in a burst are assembled once.
+bool InputIsQuiet() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) == 0;
+}
+
 int Serve(quarn::lsp::Server& server) {
   quarn::lsp::MessageReader reader;
   char block[1 << 16];
   for (;;) {
+    if (server.diagnosticsDue && InputIsQuiet()) {
+      quarn::lsp::PublishDiagnostics(server);
+      if (!SendOutbox(server)) return 1;
+    }
     ssize_t got = read(STDIN_FILENO, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     // The editor went away without `exit`: the same status as an exit without shutdown.

@@ -29,6 +29,10 @@ Json Capabilities() {
        {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
       {"hoverProvider", true},
       {"completionProvider", {{"resolveProvider", true}, {"triggerCharacters", {"$"}}}},
+      {"definitionProvider", true},
+      {"referencesProvider", true},
+      {"documentSymbolProvider", true},
+      {"workspaceSymbolProvider", true},
   };
 }
 
@@ -76,6 +80,10 @@ constexpr Method kMethods[] = {
     {"textDocument/hover", Hover, nullptr},
     {"textDocument/completion", Completion, nullptr},
     {"completionItem/resolve", ResolveCompletion, nullptr},
+    {"textDocument/definition", Definition, nullptr},
+    {"textDocument/references", References, nullptr},
+    {"textDocument/documentSymbol", DocumentSymbols, nullptr},
+    {"workspace/symbol", WorkspaceSymbols, nullptr},
     // Every request is answered before the next is read, so there is nothing left to cancel.
     {"$/cancelRequest", nullptr, Ignore},
     {"$/setTrace", nullptr, Ignore},

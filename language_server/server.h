@@ -4,10 +4,12 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "language_server/analysis.h"
 #include "language_server/documents.h"
 #include "language_server/language_words.h"
 #include "language_server/protocol.h"
@@ -28,14 +30,26 @@ struct Server {
   int exitStatus = 1;
   ClientAbilities client;
   std::string helpFile;
+  MacroBounds bounds;
   std::vector<LanguageWord> words;
   std::map<std::string, Document> documents;  // the open ones, by URI
+  std::map<std::string, Analysis> analyses;   // of the open documents, by URI
+  std::set<std::string> stale;                // documents changed since their analysis
+  bool diagnosticsDue = false;                // an analysis was made or a document closed
+  // What each URI's diagnostics were when last published, so that only changes are sent and a
+  // file whose diagnostics went away is cleared.
+  std::map<std::string, std::string> published;
   std::vector<std::string> outbox;            // message bodies to send, in order
 };
 
 void StartServer(Server& server, std::string helpFile);
 
 void HandleMessage(Server& server, std::string_view body);
+// A document to be assembled again, and its diagnostics published, when the editor is quiet.
+void MarkStale(Server& server, const std::string& uri);
+// The work left for when the editor is quiet: the changed documents assembled, and the
+// diagnostics that changed published.
+void PublishDiagnostics(Server& server);
 // A message whose framing could not be read: answered as unparsable.
 void HandleRefusedMessage(Server& server);
 
@@ -56,6 +70,22 @@ struct RequestedPlace {
 };
 bool ReadRequestedPlace(const Server& server, const Json& params, RequestedPlace& place,
                         Reply& refusal);
+// The analysis of the requested place's document, and the module that holds the place.
+struct PlaceInRun {
+  const Analysis* analysis = nullptr;
+  const ModuleFacts* module = nullptr;
+};
+PlaceInRun AnalysedPlace(Server& server, const RequestedPlace& place);
+// The analysis of an open document, made now if the document changed since; null when the
+// document is not open.
+const Analysis* CurrentAnalysis(Server& server, const std::string& uri);
+// Every open document's analysis made current: for the questions that span documents.
+void AnalyseAll(Server& server);
+// navigation
+Reply Definition(Server& server, const Json& params);
+Reply References(Server& server, const Json& params);
+Reply DocumentSymbols(Server& server, const Json& params);
+Reply WorkspaceSymbols(Server& server, const Json& params);
 // hover and completion
 Reply Hover(Server& server, const Json& params);
 Reply Completion(Server& server, const Json& params);

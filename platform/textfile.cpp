@@ -72,6 +72,19 @@ bool OpenText(TextReader& reader, std::string_view dosName, IoError& error) {
   return true;
 }
 
+void OpenTextInMemory(TextReader& reader, std::string_view name, std::string_view text) {
+  reader = TextReader{};
+  reader.name = std::string(name);
+  std::size_t end = text.find(kEndOfFile);
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  reader.blockSize = text.size();
+  reader.buffer = std::make_unique_for_overwrite<char[]>(text.size());
+  std::memcpy(reader.buffer.get(), text.data(), text.size());
+  reader.filled = text.size();
+  reader.atEnd = true;
+  reader.wholeInBuffer = true;
+}
+
 void CloseText(TextReader& reader) {
   if (reader.stream != nullptr) std::fclose(reader.stream);
   reader.stream = nullptr;

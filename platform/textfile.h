@@ -28,6 +28,9 @@ struct TextReader {
 };
 
 bool OpenText(TextReader& reader, std::string_view dosName, IoError& error);
+// A reader of text held in memory (an editor's unsaved buffer), read as a file of that content
+// would be: the same line ends and Ctrl-Z, and a rewind that costs nothing; its lines are not cut.
+void OpenTextInMemory(TextReader& reader, std::string_view name, std::string_view text);
 void CloseText(TextReader& reader);
 
 // The next line, without its line end; valid until the next call. A line is cut at 64 KiB and the

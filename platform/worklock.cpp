@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,12 +108,24 @@ std::FILE* OpenLockedWorkFile(const WorkFileLock& lock) {
   return stream;
 }
 
+bool HoldMemoryWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error) {
+  lock = WorkFileLock{};
+  lock.fd = memfd_create(std::string(dosName).c_str(), MFD_CLOEXEC);
+  if (lock.fd < 0) {
+    error = SystemError(dosName);
+    return false;
+  }
+  lock.inMemory = true;
+  return true;
+}
+
 void DeleteWorkFile(WorkFileLock& lock, std::string_view dosName) {
   if (lock.fd < 0) return;
   // Forgotten first: once the name is free, a file under it may be another run's.
   ForgetOnSignal(lock.signalSlot);
   lock.signalSlot = -1;
-  RemoveFile(dosName);
+  // A file of that name on disk is another run's.
+  if (!lock.inMemory) RemoveFile(dosName);
   UnlockWorkFile(lock);
 }
 

@@ -16,11 +16,16 @@ namespace quarn {
 struct WorkFileLock {
   int fd = -1;
   int signalSlot = -1;  // set when this run made the file: a signal then removes it
+  bool inMemory = false;  // no file of that name: the work file lives in memory only
 };
 
 // Creates the work file if need be and locks it. Refused by name: a link, anything but a regular
 // file, a file of another user, a file with other names (hard links).
 bool LockWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error);
+
+// A work file in memory, which no other run can see: for a run that must write nothing to disk
+// (an editor's assembly of its buffer). Used as a locked one is; deleting it only frees it.
+bool HoldMemoryWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error);
 
 // A stream for reading and writing the locked work file, emptied first; nullptr with errno set
 // when it cannot be had. Closing the stream keeps the lock.

@@ -204,7 +204,9 @@ class Conversation(unittest.TestCase):
         self.assertEqual(labels[:3], ["AORG", "RORG", "DORG"])  # the directives first
         self.assertIn("LARK", labels)
         self.assertNotIn("$IF", labels)  # outside a definition
-        self.assertEqual(len(labels), 27 + 60)  # 27 directives, 60 mnemonics
+        self.assertEqual(len(labels), 27 + 60 + 1)  # 27 directives, 60 mnemonics, the macro M
+        macro = next(item for item in items if item["label"] == "M")
+        self.assertEqual(macro["detail"], "M      $MACRO A")
         lark = next(item for item in items if item["label"] == "LARK")
         self.assertEqual(lark["detail"], "LARK ar ,constant")
         self.assertEqual(lark["textEdit"]["range"]["start"], {"line": 3, "character": 7})
@@ -237,6 +239,156 @@ class Conversation(unittest.TestCase):
         closed = client.request("textDocument/hover", position(uri, 0, 3))
         self.assertEqual(closed["error"]["code"], -32602)
         self.assertEqual(client.finish(), 0)
+
+    def diagnostics_of(self, uri):
+        """The latest diagnostics published for a file, waiting for them if need be."""
+        client = self.client
+        while True:
+            for message in reversed(client.notifications):
+                if message["method"] == "textDocument/publishDiagnostics" and \
+                        message["params"]["uri"] == uri:
+                    return message["params"]["diagnostics"]
+            client.notifications.append(client.read_message())
+
+    def wait_for_new_diagnostics(self, uri):
+        self.client.notifications.clear()
+        return self.diagnostics_of(uri)
+
+    def test_diagnostics_of_the_buffer_and_of_its_copy_file(self):
+        client = self.client
+        client.initialize()
+        with open(os.path.join(self.folder.name, "defs.asm"), "w") as file:
+            file.write("* definitions\nK      EQU  7\n       SACL NOWHER\n")
+        # The buffer differs from the file on disk: its text is what is assembled.
+        uri = self.open("main.asm", "       COPY DEFS.ASM\n       LAC  K\n       LAC  Q\n"
+                                    "       DATA 70000\nL      ADDH\n       END\n")
+        main = self.diagnostics_of(uri)
+        self.assertEqual(main, [
+            {"range": {"start": {"line": 2, "character": 12}, "end": {"line": 2, "character": 13}},
+             "severity": 1, "source": "quarnmac", "message": "UNDEFINED SYMBOL"},
+            {"range": {"start": {"line": 3, "character": 12}, "end": {"line": 3, "character": 17}},
+             "severity": 1, "source": "quarnmac", "message": "VALUE TRUNCATED"},
+            {"range": {"start": {"line": 4, "character": 7}, "end": {"line": 4, "character": 11}},
+             "severity": 1, "source": "quarnmac", "message": "INVALID SYMBOL"},
+        ])
+        copied = self.diagnostics_of(self.uri("defs.asm"))
+        self.assertEqual([(d["range"]["start"]["line"], d["message"]) for d in copied],
+                         [(2, "UNDEFINED SYMBOL")])
+        # The COPY file fixed and saved: the buffers that copy it are assembled again.
+        with open(os.path.join(self.folder.name, "defs.asm"), "w") as file:
+            file.write("K      EQU  7\n")
+        self.open("defs.asm", "K      EQU  7\n", write=False)
+        client.notify("textDocument/didSave", {"textDocument": {"uri": self.uri("defs.asm")}})
+        self.assertEqual(self.wait_for_new_diagnostics(self.uri("defs.asm")), [])
+        # A warning is a warning; an edit that removes every problem clears the list.
+        client.notify("textDocument/didChange", {
+            "textDocument": {"uri": uri, "version": 2},
+            "contentChanges": [{"text": "       IDT  'TOOLONGID'\n       END\n"}]})
+        warning = self.wait_for_new_diagnostics(uri)
+        self.assertEqual([(d["severity"], d["message"]) for d in warning],
+                         [(2, "WARNING - STRING TRUNCATED")])
+        client.notify("textDocument/didChange", {
+            "textDocument": {"uri": uri, "version": 3},
+            "contentChanges": [{"text": "       END\n"}]})
+        self.assertEqual(self.wait_for_new_diagnostics(uri), [])
+        self.assertEqual(client.finish(), 0)
+        # Nothing was written beside the sources: no listing, object or work file.
+        self.assertEqual(sorted(os.listdir(self.folder.name)), ["defs.asm", "main.asm"])
+
+    def test_a_run_the_assembler_halts_is_said_at_the_first_line(self):
+        self.client.initialize()
+        uri = self.open("loop.asm", "R      $MACRO\n       R\n       $END\n       R\n       END\n")
+        self.assertEqual(self.diagnostics_of(uri), [
+            {"range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}},
+             "severity": 1, "source": "quarnmac",
+             "message": "MACRO CALLS NESTED DEEPER THAN 1000 LEVELS - PROGRAM HALTED"}])
+        self.assertEqual(self.client.finish(), 0)
+
+    def test_symbols_macros_and_their_places(self):
+        client = self.client
+        client.initialize()
+        library = self.open("lib.asm", "       IDT  'LIB'\n       DEF  ENTRY\nENTRY  RET\n"
+                                       "       END\n")
+        text = ("       IDT  'MAIN'\n"
+                "       REF  ENTRY\n"
+                "SWAP   $MACRO A,B\n"
+                "       LAC  :A:\n"
+                "       SACL :B:\n"
+                "       $END\n"
+                "N      EQU  >12\n"
+                "START  CALL ENTRY\n"
+                "       SWAP N,N\n"
+                "       B    START\n"
+                "       DSEG\n"
+                "BUF    BSS  2\n"
+                "       DEND\n"
+                "       END  START\n")
+        uri = self.open("main.asm", text)
+
+        def hover(line, character):
+            result = client.request("textDocument/hover", position(uri, line, character))["result"]
+            return result["contents"]["value"] if result else None
+        self.assertEqual(hover(7, 1), "START = >0000', program section\ndefined at line 8")
+        self.assertEqual(hover(6, 0), "N = >0012, absolute\ndefined at line 7")
+        self.assertEqual(hover(11, 1), "BUF = >0000\", data section\ndefined at line 12")
+        self.assertEqual(hover(7, 13), "ENTRY: external (REF)\ndefined at line 2")
+        self.assertIn("SWAP (macro, line 3)", hover(8, 8))
+        self.assertIn("SWAP   $MACRO A,B", hover(8, 8))
+
+        def definition(line, character):
+            return client.request("textDocument/definition", position(uri, line, character))["result"]
+        # Through REF into the document that exports the name.
+        self.assertEqual(definition(7, 13), {"uri": library, "range": {
+            "start": {"line": 2, "character": 0}, "end": {"line": 2, "character": 5}}})
+        self.assertEqual(definition(9, 13), {"uri": uri, "range": {
+            "start": {"line": 7, "character": 0}, "end": {"line": 7, "character": 5}}})
+        self.assertEqual(definition(8, 8)["range"]["start"], {"line": 2, "character": 0})
+        self.assertIsNone(definition(3, 3))
+
+        references = client.request("textDocument/references", dict(
+            position(uri, 9, 13), context={"includeDeclaration": True}))["result"]
+        self.assertEqual(sorted((r["range"]["start"]["line"], r["range"]["start"]["character"])
+                                for r in references), [(7, 0), (9, 12), (13, 12)])
+        without = client.request("textDocument/references", dict(
+            position(uri, 9, 13), context={"includeDeclaration": False}))["result"]
+        self.assertEqual(len(without), 2)
+        # ENTRY is one symbol in both documents: its REF, its call, its DEF and its label.
+        linked = client.request("textDocument/references", dict(
+            position(uri, 7, 13), context={"includeDeclaration": True}))["result"]
+        self.assertEqual(sorted((r["uri"] == library, r["range"]["start"]["line"]) for r in linked),
+                         [(False, 1), (False, 7), (True, 1), (True, 2)])
+
+        symbols = client.request("textDocument/documentSymbol",
+                                 {"textDocument": {"uri": uri}})["result"]
+        self.assertEqual([(s["name"], s["kind"]) for s in symbols], [("MAIN", 2)])
+        self.assertEqual(symbols[0]["range"]["end"]["line"], 13)
+        self.assertEqual([(c["name"], c["kind"], c["detail"]) for c in symbols[0]["children"]],
+                         [("N", 14, ">0012"), ("START", 8, ">0000'"), ("BUF", 13, '>0000"'),
+                          ("SWAP", 12, "SWAP   $MACRO A,B")])
+        found = client.request("workspace/symbol", {"query": "ent"})["result"]
+        self.assertEqual([(s["name"], s["location"]["uri"], s["containerName"]) for s in found],
+                         [("ENTRY", library, "LIB")])
+        self.assertEqual(client.request("workspace/symbol", {"query": 5})["error"]["code"], -32602)
+
+        items = client.request("textDocument/completion", position(uri, 9, 13))["result"]["items"]
+        details = {item["label"]: item["detail"] for item in items}
+        self.assertEqual(details["START"], ">0000'")
+        self.assertEqual(details["ENTRY"], "REF")
+        self.assertEqual(details["AR1"], ">0001")  # the predefined symbols too
+        self.assertNotIn("LAC", details)
+        self.assertEqual(client.finish(), 0)
+
+    def test_a_copy_operand_opens_its_file(self):
+        client = self.client
+        client.initialize()
+        with open(os.path.join(self.folder.name, "defs.asm"), "w") as file:
+            file.write("K      EQU  7\n")
+        uri = self.open("main.asm", "       COPY DEFS.ASM\n       COPY NONE.ASM\n       END\n")
+        target = client.request("textDocument/definition", position(uri, 0, 14))["result"]
+        self.assertEqual(target["uri"], self.uri("defs.asm"))
+        self.assertIsNone(client.request("textDocument/definition", position(uri, 1, 14))["result"])
+        self.assertEqual(client.finish(), 0)
+
 
 
 if __name__ == "__main__":

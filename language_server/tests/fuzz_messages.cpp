@@ -1,5 +1,6 @@
 // Fuzz target: any bytes as the stream an editor sends the server, framed or not, every message
-// handled and answered as the program would, up to `exit`. The server must answer or drop each
+// handled and answered as the program would, its buffers assembled and their diagnostics
+// published, up to `exit`. The server must answer or drop each
 // message and neither crash nor hang, whatever the stream holds.
 #include <cstdint>
 #include <string>
@@ -14,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quarn::lsp;
   Server server;
   StartServer(server, quarn::KitDataFile(quarn::kHelpFileName, quarn::OwnDirectory()));
+  // As the assembler's own target does: a macro that doubles itself reaches the bounds sooner.
+  server.bounds.mostLinesRead = 2000;
+  server.bounds.deepestExpansion = 100;
   MessageReader reader;
   // In two pieces, so that a message cut between two reads is taken whole as well.
   std::string_view stream(reinterpret_cast<const char*>(data), size);
@@ -27,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       } else {
         HandleRefusedMessage(server);
       }
+      // Every message is followed by the idle work, as if the editor paused after each.
+      if (server.diagnosticsDue) PublishDiagnostics(server);
       server.outbox.clear();
       if (server.lifecycle == Lifecycle::kExited) return 0;
     }

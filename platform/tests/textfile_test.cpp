@@ -30,6 +30,20 @@ std::vector<std::string> LinesOfFile(const std::string& contents, int passes = 1
   return lines;
 }
 
+// The same, from a reader of the text held in memory.
+std::vector<std::string> LinesInMemory(std::string_view text, int passes = 1) {
+  TextReader reader;
+  OpenTextInMemory(reader, "BUFFER.ASM", text);
+  std::vector<std::string> lines;
+  std::string_view line;
+  for (int pass = 0; pass < passes; ++pass) {
+    if (pass > 0 && !RewindText(reader)) return {"<rewind failed>"};
+    while (NextLine(reader, line)) lines.emplace_back(line);
+  }
+  CloseText(reader);
+  return lines;
+}
+
 std::vector<std::string> LinesOfText(std::string_view text) {
   std::vector<std::string> lines;
   std::string_view line;
@@ -56,6 +70,9 @@ TEST(TextFile, LineEndsLastLineAndCtrlZ) {
   for (const Case& c : cases) {
     EXPECT_EQ(LinesOfFile(c.contents), c.lines) << c.contents;
     EXPECT_EQ(LinesOfText(c.contents), c.lines) << c.contents;
+    std::vector<std::string> twice = c.lines;
+    twice.insert(twice.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(LinesInMemory(c.contents, 2), twice) << c.contents;
   }
 }
 

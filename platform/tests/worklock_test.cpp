@@ -122,6 +122,29 @@ TEST(WorkFileLock, DeletingAnUntakenLockRemovesNothing) {
   EXPECT_EQ(folder.Read("$temp.dat"), "another run's");
 }
 
+// A work file in memory is written and read back as a locked one is, and never meets the file of
+// its name on disk: not when it is made, not when it is deleted.
+TEST(WorkFileLock, AWorkFileInMemoryLeavesTheFolderAlone) {
+  testing::ScratchFolder folder;
+  folder.Write("$temp.dat", "another run's");
+  WorkFileLock lock;
+  IoError error;
+  ASSERT_TRUE(HoldMemoryWorkFile(lock, "$TEMP.DAT", error)) << IoErrorText(error);
+  for (const char* records : {"first run's summaries", "second"}) {
+    std::FILE* stream = OpenLockedWorkFile(lock);
+    ASSERT_NE(stream, nullptr);
+    std::fputs(records, stream);
+    std::rewind(stream);
+    char back[32] = {};
+    ASSERT_NE(std::fgets(back, sizeof back, stream), nullptr);
+    EXPECT_STREQ(back, records) << "emptied before each use";
+    std::fclose(stream);
+  }
+  DeleteWorkFile(lock, "$TEMP.DAT");
+  EXPECT_EQ(folder.Read("$temp.dat"), "another run's");
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 1"), 0);
+}
+
 TEST(Clock, SourceDateEpochFixesTheTimeAsUtc) {
   setenv("SOURCE_DATE_EPOCH", "1000000000", 1);  // 2001-09-09 01:46:40 UTC
   DateTime now = CurrentDateTime();
