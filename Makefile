@@ -31,12 +31,11 @@ bench: release
 
 # DESTDIR, when given, is a staging root: the files land in $(DESTDIR)$(PREFIX).
 install: release
-	@DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
+	@sh packaging/install-tree.sh install $(RELEASE) "$(PREFIX)" "$(DESTDIR)"
 
-# Removes what the last install wrote, as its manifest lists it.
+# Removes what the last install wrote, under the same DESTDIR, and the folders it made.
 uninstall:
-	@test -f $(RELEASE)/install_manifest.txt || { echo "nothing installed from $(RELEASE)"; exit 1; }
-	@xargs -d '\n' rm -fv < $(RELEASE)/install_manifest.txt
+	@sh packaging/install-tree.sh uninstall $(RELEASE) "$(DESTDIR)"
 
 package: release
 	@cd $(RELEASE) && cpack -G DEB

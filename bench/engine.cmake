@@ -8,6 +8,10 @@ if(EXISTS ${QUARN_BARE_BENCH_DIR}/bare.cpp AND EXISTS ${QUARN_BARE_BENCH_DIR}/lo
   target_compile_definitions(engine_ratio_bench PRIVATE
                              QUARN_BARE_INTERPRETER="$<TARGET_FILE:bare_interpreter>"
                              QUARN_LOOP_WORDS="${QUARN_BARE_BENCH_DIR}/loop.words")
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/engine_ratio_bench.left-out)
 else()
-  message(STATUS "No bare interpreter in ${QUARN_BARE_BENCH_DIR}: the engine's ratio benchmark is left out")
+  # `make bench` says so, where the configure step's own message goes unseen.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/engine_ratio_bench.left-out
+       "engine_ratio_bench is left out: it needs the bare interpreter ${QUARN_BARE_BENCH_DIR}/bare.cpp "
+       "and its program loop.words, which are not beside this checkout\n")
 endif()

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -27,8 +28,7 @@ void BM_CaseBlindLookup(benchmark::State& state) {
   std::string folder = MakeFolder(static_cast<int>(state.range(0)));
   std::string name = folder + "/C1.ASM";
   for (auto _ : state) benchmark::DoNotOptimize(quarn::ExistingPath(name));
-  std::string remove = "rm -rf " + folder;
-  std::system(remove.c_str());
+  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_CaseBlindLookup)->Arg(0)->Arg(3000);
 

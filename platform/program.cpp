@@ -31,6 +31,17 @@ void OpenClosedStandardDescriptors() {
 
 }  // namespace
 
+namespace {
+
+// After the version, as GNU programs give it: who holds the copyright and under which licence.
+constexpr const char* kLicenceLines =
+    "Copyright (C) 2027 QUARN kit developers\n"
+    "License MIT: <https://opensource.org/license/mit>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+}  // namespace
+
 std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, char** argv) {
   OpenClosedStandardDescriptors();
   // Past a file-size limit the kernel would kill the run with SIGXFSZ, leaving its hidden files
@@ -43,8 +54,8 @@ std::optional<int> AnswerStandardOption(const ProgramInfo& program, int argc, ch
     return 0;
   }
   if (argument == "--version") {
-    std::printf("%.*s %.*s\n", static_cast<int>(program.name.size()), program.name.data(),
-                static_cast<int>(kKitVersion.size()), kKitVersion.data());
+    std::printf("%.*s (QUARN kit) %.*s\n%s", static_cast<int>(program.name.size()), program.name.data(),
+                static_cast<int>(kKitVersion.size()), kKitVersion.data(), kLicenceLines);
     return 0;
   }
   return std::nullopt;

@@ -1,5 +1,7 @@
 #include "testing/scratch_folder.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,6 +38,13 @@ std::string ScratchFolder::Read(const std::string& name) const {
 
 bool ScratchFolder::Exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::path(path_) / name);
+}
+
+std::string ScratchFolder::FullDevice() const {
+  if (geteuid() != 0) return "/dev/full";
+  std::string node = path_ + "/full";
+  if (!std::filesystem::exists(node) && mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return "";
+  return node;
 }
 
 }  // namespace quarn::testing

@@ -19,6 +19,11 @@ class ScratchFolder {
   // The bytes of a file below the folder; empty when there is none.
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  // A device that fails every write as a full disk does, for a test's outputs: as root a node of
+  // its own in the folder, so that a writer that replaced its output would replace only that node;
+  // otherwise the machine's /dev/full, which such a writer could not replace. Empty if none can be
+  // made.
+  std::string FullDevice() const;
   const std::string& path() const { return path_; }
 
  private:

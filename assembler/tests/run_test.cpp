@@ -69,8 +69,10 @@ TEST(AssemblerRun, ExitStatusTellsCleanFromErrorsFromFailure) {
 TEST(AssemblerRun, AConsoleThatCannotBeWrittenIsAFailure) {
   Folder folder;
   std::ofstream("good.asm") << " NOP\n";
+  const std::string device = folder.FullDevice();
+  ASSERT_FALSE(device.empty());
   std::string command = std::string(QUARN_BINARY_DIR) +
-                        "/assembler/quarnmac good.asm good.lst nul </dev/null >/dev/full 2>err.txt";
+                        "/assembler/quarnmac good.asm good.lst nul </dev/null >" + device + " 2>err.txt";
   int status = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
   EXPECT_EQ(folder.Read("err.txt"), "quarnmac: standard output: No space left on device\n");
@@ -196,7 +198,7 @@ TEST(AssemblerRun, DiagnosticsForEditorsNameTheFileThatHoldsTheLine) {
             "main.asm:5: error: INVALID OPCODE\n");
   // Without the option nothing goes to standard error.
   command = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac main nul nul </dev/null >out.txt 2>err.txt";
-  std::system(command.c_str());
+  ASSERT_NE(std::system(command.c_str()), -1);
   EXPECT_EQ(folder.Read("err.txt"), "");
 }
 
@@ -207,7 +209,7 @@ TEST(AssemblerRun, DiagnosticsForEditorsOfACallNameTheCallingLine) {
   std::ofstream("main.asm") << "M $MACRO\n NOP\n FOO\n N\n $END\nN $MACRO\n BAR\n $END\n NOP\n M\n";
   std::string command = std::string(QUARN_BINARY_DIR) +
                         "/assembler/quarnmac --diagnostics=gnu main nul nul </dev/null >out.txt 2>err.txt";
-  std::system(command.c_str());
+  ASSERT_NE(std::system(command.c_str()), -1);
   EXPECT_EQ(folder.Read("err.txt"),
             "main.asm:10: error: INVALID OPCODE\n"
             "main.asm:10: error: INVALID OPCODE\n");
@@ -227,8 +229,7 @@ TEST(AssemblerRun, ASignalMidwayLeavesNothingBehind) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string program = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac";
-    std::freopen("/dev/null", "r", stdin);
-    std::freopen("/dev/null", "w", stdout);
+    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout)) _exit(127);
     execl(program.c_str(), "quarnmac", "big;", static_cast<char*>(nullptr));
     _exit(127);
   }

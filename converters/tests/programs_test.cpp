@@ -148,7 +148,9 @@ TEST_F(ConverterTest, EndlessDevicesAndBlankNamesAreRefused) {
 
 TEST_F(ConverterTest, AnOutputDeviceIsWrittenAndItsFailureReported) {
   Make("in.txt", "0.5\n");
-  EXPECT_EQ(Spawn("txt2fix in.txt /dev/full"), "txt2fix: /dev/full: No space left on device\n");
+  const std::string device = folder_.FullDevice();
+  ASSERT_FALSE(device.empty());
+  EXPECT_EQ(Spawn("txt2fix in.txt " + device), "txt2fix: " + device + ": No space left on device\n");
   EXPECT_EQ(status_, 1);
   EXPECT_EQ(Spawn("txt2fix in.txt /proc/self/fd/1"), "");
   EXPECT_EQ(status_, 0);

@@ -263,7 +263,9 @@ TEST_F(LinkerMap, OutputsThatCannotBeWrittenAreNotLeftBehind) {
 TEST_F(LinkerMap, ALoadFileThatCannotBeWrittenIsToldOnStandardError) {
   ScratchFolder folder;
   folder.Write("prog.ctl", "TASK T\nEND\n");
-  ASSERT_EQ(symlink("/dev/full", "full.lod"), 0);
+  const std::string device = folder.FullDevice();
+  ASSERT_FALSE(device.empty());
+  ASSERT_EQ(symlink(device.c_str(), "full.lod"), 0);
   ASSERT_EQ(mkdir("dir.lod", 0777), 0);
   const struct {
     const char* load;

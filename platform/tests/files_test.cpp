@@ -255,11 +255,13 @@ TEST_F(FilesTest, AFifoIsWaitedForOrRefusedAtOnce) {
 }
 
 TEST_F(FilesTest, AFullDeviceIsAWriteFailure) {
+  const std::string device = folder_.FullDevice();
+  ASSERT_FALSE(device.empty());
   IoError error;
-  EXPECT_FALSE(WriteWholeFile("/dev/full", "x", error));
-  EXPECT_EQ(IoErrorText(error), "/dev/full: No space left on device");
+  EXPECT_FALSE(WriteWholeFile(device, "x", error));
+  EXPECT_EQ(IoErrorText(error), device + ": No space left on device");
   struct stat status;
-  ASSERT_EQ(stat("/dev/full", &status), 0);
+  ASSERT_EQ(stat(device.c_str(), &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
