@@ -31,7 +31,9 @@ install)
   {
     echo "destdir $destdir"
     # Installed again over itself, an install keeps the folders the first one made.
-    [ -f "$record" ] && [ "$(sed -n '1s/^destdir //p' "$record")" = "$destdir" ] && grep '^folder ' "$record" || true
+    if [ -f "$record" ] && [ "$(sed -n '1s/^destdir //p' "$record")" = "$destdir" ]; then
+      grep '^folder ' "$record" || true
+    fi
     missing_folders < "$trial/files.txt" | sed 's/^/folder /'
     sed 's/^/file /' "$trial/files.txt"
   } > "$trial/record.txt"

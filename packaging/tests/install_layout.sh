@@ -6,6 +6,7 @@
 set -eu
 build=$1 expected=$2
 shift 2
+# shellcheck source=packaging/tests/expected_files.sh
 . "$(dirname "$0")/expected_files.sh"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -197,7 +197,8 @@ class TerminalTest(unittest.TestCase):
 
     def test_help_and_version_need_no_terminal(self):
         version = subprocess.run([QUARNDSK, "--version"], capture_output=True, text=True, stdin=subprocess.DEVNULL)
-        self.assertEqual((version.returncode, version.stdout), (0, "quarndsk 1.0.0\n"))
+        self.assertEqual((version.returncode, version.stdout.splitlines()[:2]),
+                         (0, ["quarndsk (QUARN kit) 1.0.0", "Copyright (C) 2027 QUARN kit developers"]))
         usage = subprocess.run([QUARNDSK, "--help"], capture_output=True, text=True, stdin=subprocess.DEVNULL)
         self.assertEqual(usage.returncode, 0)
         self.assertTrue(usage.stdout.startswith("usage: quarndsk\n"), usage.stdout)

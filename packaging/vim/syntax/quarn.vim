@@ -5,12 +5,14 @@ if exists("b:current_syntax")
 endif
 syntax case ignore
 
-syntax keyword quarnInstruction ABS ADD ADDH ADDS AND APAC B BANZ BGEZ BGZ BIOZ BLEZ BLZ BNZ BV BZ
-syntax keyword quarnInstruction CALA CALL DINT DMOV EINT IN LAC LACK LAR LARK LARP LDP LDPK LST LT
-syntax keyword quarnInstruction LTA LTD MAR MPY MPYK NOP OR OUT PAC POP PUSH RET ROVM SACH SACL SAR
-syntax keyword quarnInstruction SOVM SPAC SST SUB SUBC SUBH SUBS TBLR TBLW XOR ZAC ZALH ZALS
-syntax keyword quarnDirective AORG RORG DORG BSS BES DSEG DEND CSEG CEND PSEG PEND TITL IDT LIST
-syntax keyword quarnDirective UNL PAGE DATA TEXT EQU DEF REF SREF LOAD END COPY OPTION MLIB
+syntax keyword quarnInstruction contained ABS ADD ADDH ADDS AND APAC B BANZ BGEZ BGZ BIOZ BLEZ BLZ BNZ BV BZ
+syntax keyword quarnInstruction contained CALA CALL DINT DMOV EINT IN LAC LACK LAR LARK LARP LDP LDPK LST LT
+syntax keyword quarnInstruction contained LTA LTD MAR MPY MPYK NOP OR OUT PAC POP PUSH RET ROVM SACH SACL SAR
+syntax keyword quarnInstruction contained SOVM SPAC SST SUB SUBC SUBH SUBS TBLR TBLW XOR ZAC ZALH ZALS
+syntax keyword quarnDirective contained AORG RORG DORG BSS BES DSEG DEND CSEG CEND PSEG PEND TITL IDT LIST
+syntax keyword quarnDirective contained UNL PAGE DATA TEXT EQU DEF REF SREF LOAD END COPY OPTION MLIB
+" A word in column 1 is a label whatever its name (B, COPY); the fields after it hold the keywords.
+syntax match quarnWord "\%>1c\<[A-Za-z][A-Za-z0-9$]*\>" transparent contains=quarnInstruction,quarnDirective
 syntax match quarnMacroKeyword "\$\(MACRO\|VAR\|ASG\|IF\|ELSE\|ENDIF\|END\)\>"
 syntax match quarnMacroKeyword "\$P\(CALL\|OPL\|SYM\|ATO\|IND\|NDX\|ORT\)\>"
 
