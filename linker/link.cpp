@@ -109,7 +109,23 @@ namespace {
 
 int Outcome(const Linker& ln) {
   if (ln.aborted) return kLinkAbnormal;
-  return ln.fatal || ln.errorMessages > 0 || ln.emptyInputs > 0 ? kLinkFatal : kLinkCompleted;
+  const bool failed = ln.fatal || ln.errorMessages > 0 || ln.emptyInputs > 0 || !ln.unresolvedNames.empty();
+  return failed ? kLinkFatal : kLinkCompleted;
+}
+
+// A program with unresolved references does not run as written, so the run fails, and the names
+// are said where a build script sees them: the first ten, as a linker names them.
+void SayTheUnresolvedReferences(const Linker& ln) {
+  if (ln.unresolvedNames.empty()) return;
+  constexpr std::size_t kNamed = 10;
+  std::string names;
+  for (std::size_t i = 0; i < ln.unresolvedNames.size() && i < kNamed; ++i) {
+    const std::string& name = ln.unresolvedNames[i];
+    names += (i == 0 ? "" : ", ") + name.substr(0, name.find_last_not_of(' ') + 1);
+  }
+  if (ln.unresolvedNames.size() > kNamed)
+    names += " and " + std::to_string(ln.unresolvedNames.size() - kNamed) + " more";
+  SayOnStandardError(ln, "unresolved references: " + names + "; see " + ln.mapName);
 }
 
 // The map holds the reasons; a user who reads only the console must still learn that there are
@@ -166,6 +182,7 @@ int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagno
   ReleasePass1(ln);
   CloseLinkFiles(ln);
   SayWhatTheMapHolds(ln);
+  SayTheUnresolvedReferences(ln);
   // The debug outputs follow a load file that was written.
   if (!ln.aborted && !ln.fatal && !WriteDebugOutputs(ln)) return kLinkAbnormal;
   const int outcome = Outcome(ln);

@@ -176,7 +176,7 @@ struct Linker {
   // Where messages also go in the compiler form "FILE:LINE: error: TEXT" for editors, the line
   // being the control file's line that was read last; none when null.
   std::FILE* editorDiagnostics = nullptr;
-  int unresolvedCount = 0;
+  std::vector<std::string> unresolvedNames;  // as the map lists them
   bool fatal = false;
   bool aborted = false;       // AbortLink ran: everything unwinds to the driver
   int fileStatus = 0;         // last file-system status, 0 = none

@@ -236,7 +236,7 @@ void Unresolved(Linker& ln, int segment) {
     }
     BeforeEntry(ln);
     MapText(ln, " " + symbol.name + std::string(7, ' ') + Decimal(symbol.module, 3));
-    ln.unresolvedCount += 1;
+    ln.unresolvedNames.push_back(symbol.name);
   }
   if (!first && MapColumn(ln) != 1) MapNewLine(ln);
 }
@@ -297,9 +297,9 @@ void WriteSummary(Linker& ln) {
   if (ln.messageCount > 0)
     MapLine(ln, "NUMBER OF WARNINGS MESSAGES PRINTED   =" +
                     RightAligned(std::to_string(ln.messageCount), 5));
-  if (ln.unresolvedCount > 0)
+  if (!ln.unresolvedNames.empty())
     MapLine(ln, "NUMBER OF UNRESOLVED REFERENCES       =" +
-                    RightAligned(std::to_string(ln.unresolvedCount), 5));
+                    RightAligned(std::to_string(ln.unresolvedNames.size()), 5));
   if (ln.fatal) {
     MapText(ln, "**** ");
     MapText(ln, kFatalLine);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -166,8 +167,9 @@ TEST_F(LinkerMap, TheProgramWritesTheWholeMap) {
                                "A0000B1234E00000000B0000S0000B0001B0002", "20001"}));
   folder.Write("lib/sub", Module("SUB", {"K0002SUB     50000SUB   40000MISSNGA0000B0001B0002"}));
   ProgramRun run = RunLinker("prog\\;");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);  // MISSNG stays unresolved
   EXPECT_EQ(folder.Read("console.txt"), "PC/Kavrillon Family Linker v2.2 84.121  \n");
+  EXPECT_EQ(folder.Read("errors.txt"), "quarnbnd: unresolved references: MISSNG; see PROG.MAP\n");
   // MAIN's words, the entry at the end of its chain, its data at 5, then SUB, which the library
   // search brought in after MAIN's chains had closed, at 3.
   EXPECT_EQ(folder.Read("prog.lod"),
@@ -278,6 +280,38 @@ TEST_F(LinkerMap, ALoadFileThatCannotBeWrittenIsToldOnStandardError) {
     ProgramRun run = RunLinker(std::string("prog nul ") + each.load);
     EXPECT_EQ(run.status, 2) << each.load;
     EXPECT_EQ(folder.Read("errors.txt"), each.errors);
+  }
+}
+
+// A link that leaves references unresolved fails, and standard error names them (ten at most) and
+// the map, which lists them all as before.
+TEST_F(LinkerMap, UnresolvedReferencesFailTheLinkAndAreNamed) {
+  const struct {
+    int references;
+    const char* errors;
+  } cases[] = {
+      {2, "quarnbnd: unresolved references: R01, R02; see PROG.MAP\n"},
+      {10, "quarnbnd: unresolved references: R01, R02, R03, R04, R05, R06, R07, R08, R09, R10; "
+           "see PROG.MAP\n"},
+      {12, "quarnbnd: unresolved references: R01, R02, R03, R04, R05, R06, R07, R08, R09, R10 and 2 "
+           "more; see PROG.MAP\n"},
+  };
+  for (const auto& each : cases) {
+    ScratchFolder folder;
+    folder.Write("prog.ctl", "TASK T\nINCLUDE m.mpo\nEND\n");
+    std::vector<std::string> records{"K0001M       A0000B7F80"};
+    for (int number = 1; number <= each.references; ++number) {
+      char reference[12];
+      std::snprintf(reference, sizeof reference, "40000R%02d   ", number);
+      records.emplace_back(reference);
+    }
+    folder.Write("m.mpo", Module("M", records));
+    ProgramRun run = RunLinker("prog\\;");
+    EXPECT_EQ(run.status, 1) << each.references;
+    EXPECT_EQ(folder.Read("errors.txt"), each.errors);
+    char count[48];
+    std::snprintf(count, sizeof count, "NUMBER OF UNRESOLVED REFERENCES       =%5d\n", each.references);
+    EXPECT_NE(folder.Read("prog.map").find(count), std::string::npos) << each.references;
   }
 }
 

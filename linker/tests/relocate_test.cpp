@@ -120,7 +120,8 @@ TEST_F(LinkerPass2, ReferenceChains) {
                 std::string::npos)
           << c.name;
     } else {
-      EXPECT_EQ(out.status, kLinkCompleted) << c.name;
+      // GAMMA stays unresolved, which fails the link; the load file is written all the same.
+      EXPECT_EQ(out.status, kLinkFatal) << c.name;
       EXPECT_EQ(out.load, c.load) << c.name;
       EXPECT_NE(out.map.find(std::string(c.mapLine) + "NUMBER OF RECORDS FOR MODULE"),
                 std::string::npos)
