@@ -13,17 +13,6 @@ uint64_t CyclesSince(int32_t before, int32_t after) {
   return static_cast<uint64_t>(after >= before ? after - before : after);
 }
 
-bool IsBranch(Operation operation) {
-  switch (operation) {
-    case Operation::kB: case Operation::kBANZ: case Operation::kBGEZ: case Operation::kBGZ:
-    case Operation::kBIOZ: case Operation::kBLZ: case Operation::kBLEZ: case Operation::kBNZ:
-    case Operation::kBV: case Operation::kBZ: case Operation::kCALL:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void Charge(const ExecutionCounts& counts, const OpenCall& call, CallCost& cost) {
   cost.calls += 1;
   cost.cycles += counts.totalCycles - call.cyclesAtEntry;
@@ -64,7 +53,7 @@ void CountPlainStep(ExecutionCounts& counts, const Machine& m, int32_t clockBefo
   here.instructions += 1;
   counts.totalInstructions += 1;
   const Operation operation = DecodeOperation(m.control.opcode);
-  if (IsBranch(operation) && m.regs.pc != address + 2) here.taken += 1;
+  if (IsTwoWordBranch(operation) && m.regs.pc != address + 2) here.taken += 1;
   if (operation == Operation::kCALL) EnterCall(counts, address, m.regs.pc, address + 2);
   if (operation == Operation::kCALA) EnterCall(counts, address, m.regs.pc, address + 1);
   if (operation == Operation::kRET) LeaveCall(counts, m.regs.pc);

@@ -230,4 +230,16 @@ constexpr int Cycles(Operation operation) {
   }
 }
 
+// A two-word branch (CALL and B included), by the operand class of its row; a conditional one may
+// go either way.
+constexpr bool IsTwoWordBranch(Operation operation) {
+  for (const InstructionForm& form : kInstructionSet)
+    if (form.operation == operation && Decodes(form)) return form.operands == OperandClass::Branch;
+  return false;
+}
+
+constexpr bool IsConditionalBranch(Operation operation) {
+  return IsTwoWordBranch(operation) && operation != Operation::kB && operation != Operation::kCALL;
+}
+
 }  // namespace quarn

@@ -13,16 +13,6 @@ namespace quarn {
 
 namespace {
 
-bool IsConditionalBranch(Operation operation) {
-  switch (operation) {
-    case Operation::kBANZ: case Operation::kBV: case Operation::kBIOZ: case Operation::kBLZ:
-    case Operation::kBLEZ: case Operation::kBGZ: case Operation::kBGEZ: case Operation::kBNZ: case Operation::kBZ:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Data and commons hold no instructions, so their lines are not lines to cover.
 bool HoldsCode(const debug_info::Section& section) {
   return section.kind == debug_info::SectionKind::Program || section.kind == debug_info::SectionKind::Absolute;
