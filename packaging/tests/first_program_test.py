@@ -1,12 +1,15 @@
-"""The README's "First program" as a new user follows it: every file it shows is written as shown,
-every `$` command runs as written, from the top of a checkout whose build/release is the tree under
-test, and prints what the README shows after it (trailing blanks aside); then the workbench is
-driven on a pseudo-terminal with the keys the README names.
+"""The README's worked commands as a new user follows them. "First program": every file it shows is
+written as shown, every `$` command runs as written, from the top of a checkout whose build/release
+is the tree under test, and prints what the README shows after it (trailing blanks aside); then the
+workbench is driven on a pseudo-terminal with the keys the README names. The `limits` example: its
+build commands run as written on a copy of the examples, the link failing as the README says when
+the library member is not there yet.
 
-    first_program_test.py BUILD README
+    first_program_test.py BUILD README EXAMPLES
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -96,9 +99,39 @@ def drive_workbench(folder, path):
     return compiled, child.exitstatus
 
 
+def limits_commands(readme):
+    """The block after the paragraph that says how `limits` is built."""
+    lines = open(readme, encoding="utf-8").read().split("\n")
+    start = next(i for i, line in enumerate(lines) if line.startswith("`limits` needs its library member"))
+    for before, block in blocks(lines[start:]):
+        return block
+    return []
+
+
+def check_limits(readme, examples, path, failures):
+    commands = limits_commands(readme)
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copytree(examples, folder, dirs_exist_ok=True)
+        environment = dict(os.environ, PATH=path + ":" + os.environ["PATH"])
+        # The module assembled and linked before its library member is.
+        module = next(command for command in commands if command.startswith("quarnmac limits"))
+        link = next(command for command in commands if command.startswith("quarnbnd limits"))
+        subprocess.run(module, shell=True, cwd=folder, env=environment, capture_output=True)
+        early = subprocess.run(link.split(" #")[0], shell=True, cwd=folder, env=environment,
+                               capture_output=True, text=True)
+        if early.returncode != 1 or "unresolved references: ABSDIF" not in early.stderr:
+            failures.append("linking limits before its member: status %d, %r" % (early.returncode, early.stderr))
+        for command in commands:
+            run = subprocess.run(command.split(" #")[0], shell=True, cwd=folder, env=environment,
+                                 capture_output=True, text=True)
+            if run.returncode != 0:
+                failures.append("%s: status %d\n%s%s" % (command, run.returncode, run.stdout, run.stderr))
+
+
 def main():
-    build, readme = os.path.abspath(sys.argv[1]), sys.argv[2]
+    build, readme, examples = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
     failures = []
+    check_limits(readme, examples, os.path.join(build, "bin"), failures)
     with tempfile.TemporaryDirectory() as work:
         checkout, results = os.path.join(work, "checkout"), os.path.join(work, "results")
         os.makedirs(os.path.join(checkout, "build"))
@@ -125,7 +158,7 @@ def main():
             failures.append("the workbench ended with status %s" % status)
     for failure in failures:
         print(failure)
-    checks = len(expected) + 3
+    checks = len(expected) + 3 + 1 + len(limits_commands(readme))
     print("%d passed, %d failed" % (checks - len(failures), len(failures)))
     return 1 if failures else 0
 
