@@ -2,6 +2,7 @@
 // open documents), a macro's "$MACRO" line, the file a COPY names; a symbol's references from the
 // cross-reference of its module and of the modules that import or export it; the modules, labels
 // and macros of a document and of the whole workspace.
+#include <algorithm>
 #include <set>
 
 #include "language_server/server.h"
@@ -169,10 +170,10 @@ Reply DocumentSymbols(Server& server, const Json& params) {
   for (const ModuleFacts& module : analysis->facts.modules) {
     if (module.start.file != 0) continue;
     std::string identifier = IdentifierText(module.identifier);
-    Range whole{{module.start.line - 1, 0},
-                {module.end.line - 1,
-                 Utf16Column(LineText(*document, module.end.line - 1),
-                             LineText(*document, module.end.line - 1).size())}};
+    // A module of no lines (an empty buffer) is still a place: its first line.
+    int first = module.start.line - 1, last = std::max(first, module.end.line - 1);
+    std::string_view lastLine = LineText(*document, last);
+    Range whole{{first, 0}, {last, Utf16Column(lastLine, lastLine.size())}};
     Json children = Json::array();
     for (const Defined& defined : DefinedIn(module, 0)) {
       Range range = PlaceRange(*analysis, defined.place, defined.name);
