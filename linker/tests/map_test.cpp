@@ -301,7 +301,7 @@ TEST_F(LinkerMap, UnresolvedReferencesFailTheLinkAndAreNamed) {
     folder.Write("prog.ctl", "TASK T\nINCLUDE m.mpo\nEND\n");
     std::vector<std::string> records{"K0001M       A0000B7F80"};
     for (int number = 1; number <= each.references; ++number) {
-      char reference[12];
+      char reference[24];  // room for any int, so the compiler sees no truncation
       std::snprintf(reference, sizeof reference, "40000R%02d   ", number);
       records.emplace_back(reference);
     }
