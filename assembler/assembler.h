@@ -581,9 +581,6 @@ void CloseRecord(Assembler& as);
 void ListLine(Assembler& as, bool withSource, ValueForm form, std::uint16_t location,
               const Value& value);
 void ListDiagnostics(Assembler& as);
-// The line of its file that the current line stands for: inside a call, the calling line, since an
-// expansion counts its own lines.
-std::uint16_t ReportedLine(const Assembler& as);
 void ListLineIfWanted(Assembler& as, ValueForm form, std::uint16_t location, const Value& value);
 void NewPage(Assembler& as);
 void WriteListingLine(Assembler& as, std::string_view text);  // counts toward the page

@@ -21,13 +21,13 @@ int FactFile(EditorRun& run, const std::string& path) {
 
 FactPlace CurrentPlace(const Assembler& as, int column) {
   const EditorRun& run = *as.editor;
-  int line = ReportedLine(as) + (as.level == 0 ? run.linesBefore : 0);
-  return {run.levelFiles[static_cast<std::size_t>(as.level)], line,
-          as.macros.depth > 0 ? 0 : column};
+  auto level = static_cast<std::size_t>(as.level);
+  return {run.levelFiles[level], run.levelLines[level], as.macros.depth > 0 ? 0 : column};
 }
 
 void KeepSourceFile(EditorRun& run, int level, const std::string& path) {
   run.levelFiles[static_cast<std::size_t>(level)] = FactFile(run, path);
+  run.levelLines[static_cast<std::size_t>(level)] = 0;
 }
 
 void KeepDiagnostics(Assembler& as) {
@@ -51,19 +51,17 @@ void KeepMacro(Assembler& as, const FactPlace& place) {
 void StartKeptModule(Assembler& as) {
   EditorRun& run = *as.editor;
   run.module = ModuleFacts{};
-  run.module.start = {run.levelFiles[0], run.linesBefore + 1, 0};
+  run.module.start = {run.levelFiles[0], run.levelLines[0] + 1, 0};
 }
 
 void EndKeptModule(Assembler& as) {
   EditorRun& run = *as.editor;
   ModuleFacts& module = run.module;
-  int lines = as.levels[0].lineNumber;
   module.identifier = as.module.identifier;
-  module.end = {run.levelFiles[0], run.linesBefore + lines, 0};
+  module.end = {run.levelFiles[0], run.levelLines[0], 0};
   module.sections = as.module.sections;
   module.symbols = as.module.symbols.symbols;
   run.facts.modules.push_back(std::move(module));
-  run.linesBefore += lines;
 }
 
 }  // namespace quarn

@@ -63,8 +63,9 @@ struct EditorRun {
   RunFacts facts;
   ModuleFacts module;  // the module pass 2 is in
   std::array<int, kSourceLevels> levelFiles{};  // the file each source level reads, as an index of `files`
-  // Line numbers start again with each module; the main source's lines before the module's own.
-  int linesBefore = 0;
+  // The line of its file each level is on. The listing's numbers start again with each module and
+  // wrap at 65536; these count the file's lines, and stand still while a macro call is expanded.
+  std::array<int, kSourceLevels> levelLines{};
 };
 
 // Assembles `run.sourceText` as the file `sourcePath` in both passes, with the facts kept in `run`.
@@ -75,6 +76,7 @@ int RunEditorAssembly(Assembler& as, EditorRun& run, std::string_view sourcePath
 std::string EditorName(const Assembler& as, std::string_view typed);
 int FactFile(EditorRun& run, const std::string& path);
 // The place of the line being assembled (a macro call's line for the lines of its expansion).
+// Pass 2 only: the places are counted as pass 2 reads the lines.
 FactPlace CurrentPlace(const Assembler& as, int column);
 
 // Hooks: the passes call them only in an editor's run.

@@ -150,10 +150,6 @@ void ListLineIfWanted(Assembler& as, ValueForm form, std::uint16_t location, con
   as.statement.selfListed = true;
 }
 
-std::uint16_t ReportedLine(const Assembler& as) {
-  return as.macros.depth > 0 ? as.macros.callingLine : as.levels[as.level].lineNumber;
-}
-
 void ListDiagnostics(Assembler& as) {
   Statement& statement = as.statement;
   Listing& listing = as.listing;
@@ -177,8 +173,11 @@ void ListDiagnostics(Assembler& as) {
     }
     WriteLine(as.console, text);
     if (as.editorDiagnostics != nullptr) {
-      std::fprintf(as.editorDiagnostics, "%s:%u: %s: %.*s\n", as.levels[as.level].path.c_str(),
-                   static_cast<unsigned>(ReportedLine(as)), warning ? "warning" : "error",
+      const SourceLevel& source = as.levels[as.level];
+      // Inside a call the line counts the expansion's lines; an editor wants the calling line.
+      std::uint16_t line = as.macros.depth > 0 ? as.macros.callingLine : source.lineNumber;
+      std::fprintf(as.editorDiagnostics, "%s:%u: %s: %.*s\n", source.path.c_str(),
+                   static_cast<unsigned>(line), warning ? "warning" : "error",
                    static_cast<int>(message.size()), message.data());
     }
   }

@@ -96,6 +96,7 @@ bool ReadSourceLine(Assembler& as) {
   if (IsPass2(as)) {
     ++source.lineNumber;
     if (as.debug.on) NoteSourceLine(as);
+    if (as.editor != nullptr) ++as.editor->levelLines[static_cast<std::size_t>(as.level)];
   }
   return true;
 }

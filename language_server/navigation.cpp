@@ -174,6 +174,9 @@ Reply DocumentSymbols(Server& server, const Json& params) {
     int first = module.start.line - 1, last = std::max(first, module.end.line - 1);
     std::string_view lastLine = LineText(*document, last);
     Range whole{{first, 0}, {last, Utf16Column(lastLine, lastLine.size())}};
+    if (!server.client.hierarchicalSymbols)
+      symbols.push_back(SymbolInformation(identifier, kModuleSymbol,
+                                          LocationJson(document->uri, whole), ""));
     Json children = Json::array();
     for (const Defined& defined : DefinedIn(module, 0)) {
       Range range = PlaceRange(*analysis, defined.place, defined.name);
@@ -185,14 +188,10 @@ Reply DocumentSymbols(Server& server, const Json& params) {
                                             LocationJson(document->uri, range), identifier));
       }
     }
-    if (server.client.hierarchicalSymbols) {
+    if (server.client.hierarchicalSymbols)
       symbols.push_back({{"name", identifier}, {"kind", kModuleSymbol}, {"range", RangeJson(whole)},
                          {"selectionRange", RangeJson({whole.start, whole.start})},
                          {"children", children}});
-    } else {
-      symbols.push_back(SymbolInformation(identifier, kModuleSymbol,
-                                          LocationJson(document->uri, whole), ""));
-    }
   }
   return Result(symbols);
 }

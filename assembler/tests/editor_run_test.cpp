@@ -137,6 +137,19 @@ TEST(EditorRun, TheBufferNotTheFileIsAssembledAndCopyNamesAreTakenFromItsFolder)
   EXPECT_EQ(Texts(self.facts), std::vector<std::string>{"COPY FILE OPEN ERROR"});
 }
 
+// The listing numbers 70,000 as 4464 (16 bits, shown in 4 digits); the editor wants the line.
+TEST(EditorRun, PlacesCountTheFilesLinesPastWhatTheListingShows) {
+  testing::ScratchFolder folder;
+  std::string text;
+  for (int line = 1; line < 70000; ++line) text += "       NOP\n";
+  text += "       LAC  UNDEF\n       END\n";
+  EditorAssembly run = AssembleBuffer(folder.path(), "long.asm", text);
+  ASSERT_EQ(run.facts.diagnostics.size(), 1u);
+  EXPECT_EQ(run.facts.diagnostics[0].place.line, 70000);
+  ASSERT_EQ(run.facts.modules.size(), 1u);
+  EXPECT_EQ(run.facts.modules[0].end.line, 70001);
+}
+
 // For every fixture and example the buffer's diagnostics are those of quarnmac's listing of the
 // file, in the same order.
 TEST(EditorRun, TheDiagnosticsAreTheListingsForEveryFixtureAndExample) {

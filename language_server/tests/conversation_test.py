@@ -69,13 +69,13 @@ class Client:
     def notify(self, method, params):
         self.send({"jsonrpc": "2.0", "method": method, "params": params})
 
-    def initialize(self, markdown=False):
+    def initialize(self, markdown=False, hierarchical=True):
         formats = ["markdown", "plaintext"] if markdown else ["plaintext"]
         reply = self.request("initialize", {
             "processId": None, "rootUri": None,
             "capabilities": {"textDocument": {
                 "hover": {"contentFormat": formats},
-                "documentSymbol": {"hierarchicalDocumentSymbolSupport": True}}}})
+                "documentSymbol": {"hierarchicalDocumentSymbolSupport": hierarchical}}}})
         self.notify("initialized", {})
         return reply
 
@@ -377,6 +377,17 @@ class Conversation(unittest.TestCase):
         self.assertEqual(details["AR1"], ">0001")  # the predefined symbols too
         self.assertNotIn("LAC", details)
         self.assertEqual(client.finish(), 0)
+
+    def test_a_client_without_nested_symbols_gets_them_flat(self):
+        self.client.initialize(hierarchical=False)
+        uri = self.open("flat.asm", "       IDT  'FLAT'\nL      NOP\n       END\n")
+        symbols = self.client.request("textDocument/documentSymbol",
+                                      {"textDocument": {"uri": uri}})["result"]
+        self.assertEqual([(s["name"], s["kind"], s["containerName"], s["location"]["range"]["start"])
+                          for s in symbols],
+                         [("FLAT", 2, "", {"line": 0, "character": 0}),
+                          ("L", 8, "FLAT", {"line": 1, "character": 0})])
+        self.assertEqual(self.client.finish(), 0)
 
     def test_a_copy_operand_opens_its_file(self):
         client = self.client
