@@ -1,6 +1,5 @@
 -- The configuration a user of Debian's Neovim (0.7) gives quarnls: one server for every QUARN
--- buffer, started with the first; in this folder every .asm file is a QUARN source.
-vim.api.nvim_create_autocmd({ "BufRead", "BufNewFile" }, { pattern = "*.asm", command = "setlocal filetype=quarn" })
+-- buffer, started with the first. The kit's Vim files tell QUARN sources by their directives.
 local quarnls
 vim.api.nvim_create_autocmd("FileType", {
   pattern = "quarn",

@@ -28,7 +28,7 @@ end
 
 -- The library member first, so that the server knows where ABSDIF is defined.
 vim.cmd("edit " .. folder .. "/lib/absdif.asm")
-check(vim.bo.filetype == "quarn", "absdif.asm is a QUARN source")
+check(vim.bo.filetype == "quarn", "the kit's detection makes absdif.asm a QUARN source")
 vim.cmd("edit " .. folder .. "/limits.asm")
 local limits = vim.api.nvim_get_current_buf()
 
