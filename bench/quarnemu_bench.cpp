@@ -65,9 +65,13 @@ void StatusDisplay(benchmark::State& state) {
 }
 BENCHMARK(StatusDisplay);
 
-// One whole session on `script`, its screen going nowhere.
-void PlaySession(std::FILE* script) {
+// One whole session on `script`, its screen going nowhere; with `names`, debug information is on.
+void PlaySession(std::FILE* script, const quarn::SourceView* names = nullptr) {
   auto emu = std::make_unique<quarn::Emulator>();
+  if (names != nullptr) {
+    emu->source = *names;
+    emu->source.lookup = quarn::debug_info::BuildLookup(emu->source.info);
+  }
   emu->console.in = script;
   emu->console.out = std::fopen("/dev/null", "w");
   quarn::RunSession(*emu);
@@ -108,7 +112,8 @@ void StatusSession(benchmark::State& state) {
 BENCHMARK(StatusSession)->Unit(benchmark::kMillisecond);
 
 // IN >10,PA0 / OUT >10,PA1 / B 0 through NB's largest count: 349,525 words in and out per session,
-// from a 4096-line input file read round and round.
+// from a 4096-line input file read round and round; names/1 has labels known, which the run must
+// not pay for.
 void PortFileLoop(benchmark::State& state) {
   char pattern[] = "/tmp/quarnemu-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -129,10 +134,18 @@ void PortFileLoop(benchmark::State& state) {
   std::string script = "0\nROM\n0\n4010\n\n4910\n\nF900\n\n0\n\nQ\nSI\n0\n" + folder + "/in.txt\nSO\n1\n" + folder +
                        "/out.txt\nNB\nFFFFF\nR\nQ\n";
   constexpr int64_t kWords = 0xFFFFF / 3;
-  for (auto _ : state) PlaySession(fmemopen(script.data(), script.size(), "r"));
+  // With names: a label on each word of the loop, as the load file's symbols would give them.
+  quarn::SourceView names;
+  for (const char* name : {"INPUT", "OUTPUT", "AGAIN"})
+    names.info.globals.push_back({name, quarn::debug_info::SymbolKind::Global,
+                                  {quarn::debug_info::SectionKind::Program, {}},
+                                  static_cast<std::uint16_t>(names.info.globals.size()), 0, 0});
+  names.info.linked = true;
+  const quarn::SourceView* withNames = state.range(0) != 0 ? &names : nullptr;
+  for (auto _ : state) PlaySession(fmemopen(script.data(), script.size(), "r"), withNames);
   state.SetItemsProcessed(state.iterations() * kWords);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(PortFileLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(PortFileLoop)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->ArgName("names");
 
 }  // namespace

@@ -204,6 +204,13 @@ std::optional<std::uint64_t> FileSize(std::string_view dosName) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+std::optional<std::int64_t> FileModificationTime(std::string_view dosName) {
+  struct stat status;
+  if (stat(ExistingPath(dosName).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
 bool RemoveFile(std::string_view dosName) {
   if (IsNullDevice(dosName)) return true;
   return unlink(ExistingPath(dosName).c_str()) == 0;

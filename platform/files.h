@@ -33,6 +33,8 @@ std::string CreationPath(std::string_view dosName);
 
 bool FileExists(std::string_view dosName);
 std::optional<std::uint64_t> FileSize(std::string_view dosName);
+// When a regular file was last written, in nanoseconds of the system clock.
+std::optional<std::int64_t> FileModificationTime(std::string_view dosName);
 bool RemoveFile(std::string_view dosName);
 std::uint64_t FreeDiskSpace();  // bytes free in the current directory's file system
 

@@ -16,6 +16,7 @@
 #include "simulator/ports.h"
 #include "simulator/registers.h"
 #include "simulator/runcontrol.h"
+#include "simulator/source_display.h"
 #include "simulator/status.h"
 #include "simulator/timed_interrupt.h"
 #include "simulator/trace.h"
@@ -28,8 +29,10 @@ constexpr std::size_t kCommandColumns = 6;
 void ShowHelp(Emulator& emu, HelpScreen screen, std::string_view title) {
   Show(emu, "");
   Show(emu, title);
+  bool withNames = screen == HelpScreen::Main && HasNames(emu.source);
   for (const Command& command : CommandTable())
-    if (command.screen == screen) Show(emu, {"   ", command.helpEntry});
+    if (command.screen == screen || (withNames && command.screen == HelpScreen::MainWithNames))
+      Show(emu, {"   ", command.helpEntry});
 }
 
 void MainHelpCommand(Emulator& emu) { ShowHelp(emu, HelpScreen::Main, "AVAILABLE COMMANDS ARE:  "); }
@@ -85,6 +88,7 @@ constexpr std::array kCommands = std::to_array<Command>({
     {"RUN", RunCommand, None, ""},
     {"C", RunCommand, None, ""},
     {"SS", SingleStepCommand, Main, "SS       = SINGLE STEP"},
+    {"SRC", SourceCommand, MainWithNames, "SRC      = SHOW THE SOURCE AROUND PC (SRC NAME: AROUND A LABEL)", true},
     {"Q", QuitCommand, Main, "Q        = QUIT SIMULATION"},
     {"QUIT", QuitCommand, None, ""},
     {"SW", TitleCommand, None, ""},
@@ -173,9 +177,15 @@ bool SameCommandColumns(std::string_view keyword, std::string_view command) {
 
 }  // namespace
 
+// The keyword, then the end of the line or a blank before the operand.
+bool SameFirstWord(std::string_view keyword, std::string_view line) {
+  return line.starts_with(keyword) && (line.size() == keyword.size() || line[keyword.size()] == ' ');
+}
+
 const Command* FindCommand(std::string_view line) {
   for (const Command& entry : kCommands)
-    if (SameCommandColumns(entry.keyword, line)) return &entry;
+    if (entry.takesOperand ? SameFirstWord(entry.keyword, line) : SameCommandColumns(entry.keyword, line))
+      return &entry;
   return nullptr;
 }
 
@@ -201,8 +211,15 @@ void CommandLoop(Emulator& emu) {
     if (!line) continue;  // the console's end ends the loop; a command file's end asks again
     emu.command = line->substr(0, kCommandColumns);
     emu.command.resize(kCommandColumns, ' ');
-    if (emu.command != "Q     " && emu.command != "QUIT  ") CopyToJournal(emu, emu.command);
-    if (const Command* command = FindCommand(*line)) {
+    const Command* command = FindCommand(*line);
+    if (command != nullptr && command->screen == HelpScreen::MainWithNames && !HasNames(emu.source))
+      command = nullptr;
+    // A command's operand goes into the journal with it, so that a replay gives it again.
+    bool operand = command != nullptr && command->takesOperand;
+    emu.commandOperand = operand ? line->substr(command->keyword.size()) : "";
+    if (emu.command != "Q     " && emu.command != "QUIT  ")
+      CopyToJournal(emu, operand ? std::string_view(*line) : std::string_view(emu.command));
+    if (command != nullptr) {
       command->run(emu);
     } else {
       Show(emu, "");

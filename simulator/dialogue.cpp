@@ -216,6 +216,9 @@ ValueAnswer ClassifyValue(std::string_view line, int width, ValueForm form) {
 ValueAnswer ReadValue(Emulator& emu, int width, ValueForm form) {
   std::optional<std::string> line = ReadAnswer(emu);
   if (!line) return {kValueEnd, false, 0};
+  // With debug information a hexadecimal answer may name a symbol instead: "=LOOP".
+  if (form == ValueForm::Hexadecimal && HasNames(emu.source))
+    if (std::optional<std::string> named = NameReplaced(emu.source, *line)) line = named;
   ValueAnswer answer = ClassifyValue(*line, width, form);
   if (answer.status == kValueInvalid) ShowMessage(emu, SimulatorMessage::InvalidValue);
   return answer;

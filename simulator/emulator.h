@@ -55,6 +55,7 @@ struct Emulator {
 
   // The command interpreter.
   std::string command;          // the first six characters of the last command line, blank-padded
+  std::string commandOperand;   // what follows a command that takes one on its line (SRC name)
   bool singleStep = false;      // SS is stepping; cleared by "-" at the continue question
   bool stepsActive = false;     // an NB count is being run
   int32_t stepsCount = 0;       // the number typed at NB

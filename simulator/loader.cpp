@@ -11,6 +11,7 @@
 #include "platform/number_text.h"
 #include "platform/textfile.h"
 #include "simulator/dialogue.h"
+#include "simulator/source_display.h"
 #include "simulator/messages.h"
 
 namespace quarn {
@@ -198,6 +199,7 @@ void LoadCommand(Emulator& emu) {
       if (LoadLaterRecord(emu, record) == LoadStep::Stop) break;
   }
   CloseText(reader);
+  CheckDebugInfo(emu, name);
 }
 
 }  // namespace quarn

@@ -38,13 +38,18 @@ constexpr MessageRow kMessages[] = {
     {StartingAddressChanged, "* * * STARTING ADDRESS CHANGED * * *"},
     {NoPortData, "* * * NO DATA IN \"IN PORT\" FILE # {} * * *"},
     {OutputValue, "* * * OUTPUT VALUE (IN HEX) IS {}"},
+    {DebugInfoNotRead, "* * * DEBUG INFORMATION NOT READ: {} * * *"},
+    {DebugInfoOlder, "* * * DEBUG INFORMATION {} IS OLDER THAN THE LOAD FILE * * *"},
+    {DebugInfoDiffers, "* * * DEBUG INFORMATION {} DIFFERS FROM MEMORY AT {} * * *"},
+    {NoSourceLine, "* * * NO SOURCE LINE FOR {} * * *"},
+    {UnknownName, "* * * UNKNOWN NAME {} * * *"},
 };
 
 constexpr bool InEnumOrder() {
   int index = 0;
   for (const MessageRow& row : kMessages)
     if (static_cast<int>(row.message) != index++) return false;
-  return index == static_cast<int>(OutputValue) + 1;
+  return index == static_cast<int>(UnknownName) + 1;
 }
 static_assert(InEnumOrder(), "one row per message, in the order of SimulatorMessage");
 

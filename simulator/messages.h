@@ -32,6 +32,11 @@ enum class SimulatorMessage : uint8_t {
   StartingAddressChanged,
   NoPortData,              // {port number}
   OutputValue,             // {value}
+  DebugInfoNotRead,        // {why}: the session goes on without it
+  DebugInfoOlder,          // {file}: older than the load file just loaded
+  DebugInfoDiffers,        // {file}, {address}: its word there is not the memory's
+  NoSourceLine,            // {address}
+  UnknownName,             // {name}
 };
 
 // The message as one line, each "{}" of its text filled with the next of `details`.

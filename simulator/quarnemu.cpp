@@ -1,16 +1,21 @@
 // quarnemu's main: the standard options, then one session on the console.
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/program.h"
 #include "simulator/commands.h"
+#include "simulator/source_display.h"
 
 int main(int argc, char** argv) {
   const quarn::ProgramInfo program{
       "quarnemu",
-      "quarnemu [--profile FILE] [--coverage FILE]\n"
+      "quarnemu [--debug-info PROG.QDB] [--profile FILE] [--coverage FILE]\n"
       "Simulates the QRXQUARN; programs are loaded and run with its commands (HELP at the prompt).\n"
+      "--debug-info PROG.QDB (from quarnbnd --debug-info): every stop also shows the label and\n"
+      "source line, SRC shows the source, =NAME answers an address question, DT names lines.\n"
       "--profile FILE writes, when the session ends, the cycles and instructions run per address\n"
       "and source line, and the calls, in the callgrind format (callgrind_annotate, KCachegrind).\n"
       "--coverage FILE writes, when the session ends, the lines, functions and branches run, as\n"
@@ -22,6 +27,11 @@ int main(int argc, char** argv) {
       "More: the kit's README and the manual page quarnemu(1).\n"};
   if (auto status = quarn::AnswerStandardOption(program, argc, argv))
     return quarn::FinishProgram(program, *status);
+  std::optional<std::string> debugInfo = quarn::TakeLeadingOptionValue(argc, argv, "--debug-info");
+  if (debugInfo && debugInfo->empty()) {
+    std::fprintf(stderr, "quarnemu: --debug-info needs a file name\n");
+    return 2;
+  }
   // The processor's memories make the record too large to be comfortable on the stack.
   return quarn::FinishProgram(program, quarn::RunWithinMemory(program, [&] {
     auto emu = std::make_unique<quarn::Emulator>();
@@ -41,6 +51,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quarnemu: %s\n", quarn::IoErrorText(error).c_str());
       return 2;
     }
+    if (debugInfo) quarn::OpenDebugInfo(*emu, *debugInfo);
     return quarn::RunSession(*emu);
   }));
 }

@@ -9,6 +9,7 @@
 #include "simulator/dialogue.h"
 #include "simulator/messages.h"
 #include "simulator/ports.h"
+#include "simulator/source_display.h"
 #include "simulator/status.h"
 #include "simulator/timed_interrupt.h"
 
@@ -90,7 +91,7 @@ Next ObtainInputWord(Emulator& emu) {
     return ReadInputPort(emu, port) ? GoOn(emu) : Next::StepAgain;
   }
   FlushOutputPorts(emu);
-  ShowStatus(emu);
+  ShowStopStatus(emu);
   if (!ReadInputWord(emu, "ENTER INPUT VALUE (IN HEX) OR \"-\" TO RETURN TO   MAIN")) return Next::Prompt;
   return GoOn(emu);
 }
@@ -123,28 +124,28 @@ Next AskToContinue(Emulator& emu) {
 
 Next StepsExpired(Emulator& emu) {
   if (emu.singleStep) {
-    ShowStatus(emu);
+    ShowStopStatus(emu);
     return AskToContinue(emu);
   }
   if (emu.stepsActive) {
     Show(emu, ">>> \"STEPS\" HAVE EXPIRED <<<");
-    ShowStatus(emu);
+    ShowStopStatus(emu);
     emu.stepsActive = false;
     emu.stepsCount = 0;
     return Next::Prompt;
   }
-  ShowStatus(emu);
+  ShowStopStatus(emu);
   return Next::Prompt;
 }
 
 Next StatusAndMessage(Emulator& emu, std::string_view message) {
-  ShowStatus(emu);
+  ShowStopStatus(emu);
   Show(emu, message);
   return Next::Prompt;
 }
 
 Next StatusAndBreakpoint(Emulator& emu, std::initializer_list<std::string_view> message) {
-  ShowStatus(emu);
+  ShowStopStatus(emu);
   Show(emu, "");
   Show(emu, message);
   return Next::Prompt;
@@ -152,7 +153,7 @@ Next StatusAndBreakpoint(Emulator& emu, std::initializer_list<std::string_view> 
 
 Next ErrorBreak(Emulator& emu) {
   Machine& m = emu.machine;
-  ShowStatus(emu);
+  ShowStopStatus(emu);
   Show(emu, "");
   ShowMessage(emu, SimulatorMessage::ErrorBreakpoint);
   for (int condition = 0; condition < kErrorConditions; ++condition)
@@ -196,7 +197,7 @@ Next React(Emulator& emu, int32_t stop, bool stepsRanOut) {
     default: break;
   }
   if (stop < kStopStepsExpired) {
-    ShowStatus(emu);
+    ShowStopStatus(emu);
     Show(emu, {"STOPCD = ", DecimalField(stop, 6)});
     return Next::Prompt;
   }
@@ -207,7 +208,7 @@ Next React(Emulator& emu, int32_t stop, bool stepsRanOut) {
     return StatusAndBreakpoint(emu, {">>> PROGRAM ROM BREAKPOINT # ", number, " <<<"});
   if (stop > kStopInstructionBreakpoint)
     return StatusAndBreakpoint(emu, {">>> INSTRUCTION ACQUISITION BREAK POINT # ", number, "     <<<"});
-  ShowStatus(emu);
+  ShowStopStatus(emu);
   return Next::Prompt;
 }
 

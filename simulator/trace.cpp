@@ -27,7 +27,8 @@ std::string SampleLine(const TraceSample& sample) {
 
 // The samples since the count was last restarted, oldest first; once more were taken than the ring
 // holds, the whole ring from the slot written next.
-void WriteListing(const Trace& trace, const LineSink& write) {
+// With names known, each sample also says where its instruction stands in the source.
+void WriteListing(const Trace& trace, const SourceView& view, const LineSink& write) {
   write("");
   int next = trace.nextSlot >= 1 && trace.nextSlot <= kTraceSlots ? trace.nextSlot : 1;
   int count = trace.count;
@@ -39,7 +40,12 @@ void WriteListing(const Trace& trace, const LineSink& write) {
   int slot = next - count;
   if (slot < 1) slot += kTraceSlots;
   for (int i = 0; i < count; ++i) {
-    write(SampleLine(trace.samples[static_cast<std::size_t>(slot - 1)]));
+    const TraceSample& sample = trace.samples[static_cast<std::size_t>(slot - 1)];
+    if (HasNames(view)) {
+      write(SampleLine(sample) + "  " + PlaceText(view, static_cast<std::uint16_t>(sample.pc & 0xFFF)));
+    } else {
+      write(SampleLine(sample));
+    }
     slot = slot == kTraceSlots ? 1 : slot + 1;
   }
 }
@@ -69,7 +75,7 @@ void TraceCommand(Emulator& emu) {
 
 void DisplayTraceCommand(Emulator& emu) {
   emu.traceRestart = true;
-  WriteListing(emu.machine.trace, [&emu](std::string_view line) { Show(emu, line); });
+  WriteListing(emu.machine.trace, emu.source, [&emu](std::string_view line) { Show(emu, line); });
 }
 
 void SaveTraceCommand(Emulator& emu) {
@@ -89,7 +95,7 @@ void SaveTraceCommand(Emulator& emu) {
   emu.traceRestart = true;
   // The file keeps the blank that leads every line written for the console's carriage control.
   std::FILE* stream = emu.traceFile.stream;
-  WriteListing(emu.machine.trace, [stream](std::string_view line) {
+  WriteListing(emu.machine.trace, emu.source, [stream](std::string_view line) {
     std::fputc(' ', stream);
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fputc('\n', stream);
