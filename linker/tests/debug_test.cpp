@@ -67,6 +67,32 @@ TEST_F(DebugLink, AMissingOrStaleModuleIsNamedInOneLineAndLinkedWithout) {
   EXPECT_EQ(folder.Read("prog.qdb"), expected.substr(0, expected.find("MODULE")) + "END\n");
 }
 
+// A module from a library has its debug information beside the member, or beside the sequential
+// library with a block per module, found by its place there.
+TEST_F(DebugLink, LibraryModulesHaveTheirsBesideTheLibrary) {
+  const std::string sub = folder.Read("sub.mpo");
+  std::remove("sub.mpo");
+  std::remove("sub.qdb");
+  folder.Write("lib/subr", sub);
+  folder.Write("lib/subr.qdb", Fixture("sub.qdb"));
+  folder.Write("prog.ctl", "LIBRARY lib/\nTASK PROG\nPROGRAM >100\nDATA >200\nINCLUDE main.mpo\nEND\n");
+  ASSERT_EQ(Link("--debug-info"), 0);
+  EXPECT_EQ(folder.Read("err.txt"), "");
+  EXPECT_EQ(folder.Read("prog.qdb"), Fixture("prog.qdb"));
+
+  std::string library = "0SEQLIB\nFI    ALPHA\nFE     ALPHA1;\nFI    SUB\nFE     SUBR  ;\n:\n";
+  library += Module("ALPHA", {"K0001ALPHA   50000ALPHA1A0000B0000"}) + sub;
+  folder.Write("seq.lib", library);
+  std::string alpha = "MODULE 12-20-26 10:20:30 ALPHA\n";
+  std::string subBlock = Fixture("sub.qdb");
+  subBlock = subBlock.substr(subBlock.find("MODULE"));
+  folder.Write("seq.qdb", "QUARN DEBUG INFORMATION 1\n" + alpha + subBlock);
+  folder.Write("prog.ctl", "TASK PROG\nPROGRAM >100\nDATA >200\nINCLUDE main.mpo\nFIND seq.lib\nEND\n");
+  ASSERT_EQ(Link("--debug-info"), 0);
+  EXPECT_EQ(folder.Read("err.txt"), "");
+  EXPECT_EQ(folder.Read("prog.qdb"), Fixture("prog.qdb"));
+}
+
 // The load file named like an object: the program's file takes the place of the module's, and
 // the next link reads the module back from it.
 TEST_F(DebugLink, AProgramFileBesideAnObjectServesTheNextLink) {
