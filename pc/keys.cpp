@@ -150,7 +150,12 @@ bool KeyWaiting(Keys& keys, int milliseconds) {
     keys.waiting.pop_front();
     return false;
   }
-  if (keys.terminal == nullptr) return false;
+  // A script that has run out has ended the input, for the loops that look for a key and then
+  // ask whether the input has ended as much as for reads.
+  if (keys.terminal == nullptr) {
+    keys.ended = true;
+    return false;
+  }
   // A terminal that has gone counts as a key, so that a loop waiting for one comes to an end.
   if (keys.ended) return true;
   FetchFromTerminal(keys, milliseconds);

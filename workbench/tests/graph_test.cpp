@@ -59,6 +59,19 @@ TEST_F(DeskTest, KeysTypedInTheTerminalDriveThePlotAsTheWindowsDo) {
   EXPECT_FALSE(desk.graphics.open);
 }
 
+// A script of keys that ran out inside the plot left it looking for a key for ever: a look at the
+// empty script never said the input had ended. (Found by the whole-workbench fuzz target.)
+TEST_F(DeskTest, ThePlotEndsWhenTheKeysRunOut) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+  Keys("300\r");  // the prompt's; the plot gets no key at all
+  GraphMemory(desk);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_TRUE(InputEnded(desk));
+  EXPECT_FALSE(desk.graphics.open);
+}
+
 TEST_F(DeskTest, WithoutADisplayTheGraphLeavesTheWaitingKeyToTheMenu) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   Keys("\rx");

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pc/keys.h"
+#include "pc/terminal.h"
 #include "testing/fuzz_files.h"
 #include "workbench/desk.h"
 #include "workbench/workbench.h"
@@ -36,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   desk->tools.visual.clear();
   desk->tools.editor.clear();
   quarn::QueueKeys(desk->keys, keys);
+  // After the stream the keys come from a terminal that has gone, as at a hang-up: a board program
+  // that never interrupts, which a user would stop with a key, ends then too.
+  quarn::Terminal gone;
+  desk->keys.terminal = &gone;
   quarn::RunWorkbench(*desk);
   return 0;
 }
