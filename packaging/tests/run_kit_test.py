@@ -22,8 +22,11 @@ def main():
         run = subprocess.run(["sh", run_kit, build, work], stdin=subprocess.DEVNULL, capture_output=True, text=True)
         if run.returncode != 0:
             failures.append("without a terminal the run failed:\n" + run.stdout + run.stderr)
-        if "make run: kept as they were in %s: fir.asm\n" % work not in run.stdout:
+        if "make run: kept as you changed them in %s: fir.asm\n" % work not in run.stdout:
             failures.append("the kept file is not named:\n" + run.stdout[:400])
+        again = subprocess.run(["sh", run_kit, build, work], stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        if "make run: kept as you changed them in %s: fir.asm\n" % work not in again.stdout:
+            failures.append("a second run names other files than the changed one:\n" + again.stdout[:400])
         if open(os.path.join(work, "fir.asm")).read() != "* the user's own filter\n":
             failures.append("the user's fir.asm was replaced")
         for name, present in [("sum.asm", True), ("lib/absdif.asm", True), ("CMakeLists.txt", False)]:
@@ -39,7 +42,7 @@ def main():
             failures.append("on a small terminal the run ended with status %s" % small.exitstatus)
     for failure in failures:
         print(failure)
-    print("%d passed, %d failed" % (7 - len(failures), len(failures)))
+    print("%d passed, %d failed" % (8 - len(failures), len(failures)))
     return 1 if failures else 0
 
 
