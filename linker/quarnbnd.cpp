@@ -26,15 +26,9 @@ int main(int argc, char** argv) {
   if (std::optional<int> refused = quarn::RefuseUnusableSourceDate(info)) return *refused;
   return quarn::FinishProgram(info, quarn::RunWithinMemory(info, [&] {
     quarn::Console console = quarn::StandardConsole();
-    std::FILE* editorDiagnostics = quarn::TakeEditorDiagnosticsOption(argc, argv) ? stderr : nullptr;
-    quarn::DepfileRequest depfile;
-    std::string problem;
-    if (!quarn::TakeDepfileOption(argc, argv, depfile, problem)) {
-      std::fprintf(stderr, "quarnbnd: %s\n", problem.c_str());
-      return 2;
-    }
+    // An option's value stands among the options: it is taken off first, or the options after it
+    // would seem to belong to the command tail.
     quarn::LinkDebug debug;
-    debug.on = quarn::TakeLeadingOption(argc, argv, "--debug-info");
     if (std::optional<std::string> symbols = quarn::TakeLeadingOptionValue(argc, argv, "--symbols")) {
       if (symbols->empty()) {
         std::fprintf(stderr, "quarnbnd: --symbols needs a file name\n");
@@ -42,6 +36,14 @@ int main(int argc, char** argv) {
       }
       debug.symbolsFile = *symbols;
     }
+    std::FILE* editorDiagnostics = quarn::TakeEditorDiagnosticsOption(argc, argv) ? stderr : nullptr;
+    quarn::DepfileRequest depfile;
+    std::string problem;
+    if (!quarn::TakeDepfileOption(argc, argv, depfile, problem)) {
+      std::fprintf(stderr, "quarnbnd: %s\n", problem.c_str());
+      return 2;
+    }
+    debug.on = quarn::TakeLeadingOption(argc, argv, "--debug-info");
     return quarn::Link(console, quarn::CommandTail(argc, argv), editorDiagnostics, depfile, debug);
   }));
 }

@@ -27,23 +27,28 @@ int main(int argc, char** argv) {
       "More: the kit's README and the manual page quarnemu(1).\n"};
   if (auto status = quarn::AnswerStandardOption(program, argc, argv))
     return quarn::FinishProgram(program, *status);
-  std::optional<std::string> debugInfo = quarn::TakeLeadingOptionValue(argc, argv, "--debug-info");
-  if (debugInfo && debugInfo->empty()) {
-    std::fprintf(stderr, "quarnemu: --debug-info needs a file name\n");
-    return 2;
-  }
   // The processor's memories make the record too large to be comfortable on the stack.
   return quarn::FinishProgram(program, quarn::RunWithinMemory(program, [&] {
     auto emu = std::make_unique<quarn::Emulator>();
     emu->console = quarn::StandardConsole();
-    for (auto [option, report] : {std::pair{"--profile", &emu->reports.profile}, {"--coverage", &emu->reports.coverage}}) {
-      std::optional<std::string> name = quarn::TakeLeadingOptionValue(argc, argv, option);
-      if (!name) continue;
-      if (name->empty()) {
-        std::fprintf(stderr, "quarnemu: %s names no file\n", option);
-        return 2;
+    // Every option takes a value, which stands among the options: passes until none is left, so
+    // that each is found whatever the order.
+    std::string debugInfo;
+    const std::pair<const char*, std::string*> kOptions[] = {{"--debug-info", &debugInfo},
+                                                             {"--profile", &emu->reports.profile.name},
+                                                             {"--coverage", &emu->reports.coverage.name}};
+    for (bool taken = true; taken;) {
+      taken = false;
+      for (auto [option, value] : kOptions) {
+        std::optional<std::string> name = quarn::TakeLeadingOptionValue(argc, argv, option);
+        if (!name) continue;
+        if (name->empty()) {
+          std::fprintf(stderr, "quarnemu: %s names no file\n", option);
+          return 2;
+        }
+        *value = *name;
+        taken = true;
       }
-      report->name = *name;
     }
     quarn::IoError error;
     if ((!emu->reports.profile.name.empty() || !emu->reports.coverage.name.empty()) &&
@@ -51,7 +56,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quarnemu: %s\n", quarn::IoErrorText(error).c_str());
       return 2;
     }
-    if (debugInfo) quarn::OpenDebugInfo(*emu, *debugInfo);
+    if (!debugInfo.empty()) quarn::OpenDebugInfo(*emu, debugInfo);
     return quarn::RunSession(*emu);
   }));
 }

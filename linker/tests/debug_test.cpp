@@ -49,6 +49,10 @@ TEST_F(DebugLink, EachModuleIsMovedToItsAddresses) {
   EXPECT_EQ(folder.Read("prog.sym"), Fixture("prog.sym"));
   EXPECT_EQ(folder.Read("prog.lod"), load);
   EXPECT_EQ(folder.Read("prog.map"), map);
+  // The options in another order, with one that takes no value after the one that does.
+  std::remove("prog.sym");
+  ASSERT_EQ(Link("--symbols prog.sym --diagnostics=gnu --debug-info"), 0);
+  EXPECT_EQ(folder.Read("prog.sym"), Fixture("prog.sym"));
   // Without --debug-info the list holds the program's symbols only.
   ASSERT_EQ(Link("--symbols=globals.txt"), 0);
   EXPECT_EQ(folder.Read("globals.txt"), "0100 START\n0103 SUBR\n");

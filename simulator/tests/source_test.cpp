@@ -103,7 +103,15 @@ TEST_F(SourceSession, InformationThatDoesNotFitIsSaidOnceAndStillUsed) {
   EXPECT_EQ(shown.substr(0, shown.find('\n') + 1),
             "* * * DEBUG INFORMATION NOT READ: gone.qdb: No such file or directory * * *\n");
   EXPECT_EQ(RunTool("simulator/quarnemu", "--debug-info"), 2);
-  EXPECT_EQ(folder_.Read("err.txt"), "quarnemu: --debug-info needs a file name\n");
+  EXPECT_EQ(folder_.Read("err.txt"), "quarnemu: --debug-info names no file\n");
+}
+
+// The options with their values, in any order.
+TEST_F(SourceSession, TheOptionStandsWithTheOthers) {
+  std::string shown = Session("--coverage cov.info --debug-info prog.qdb --profile prof.out", "0\nL\nprog.lod\nSS\n-\nQ\n");
+  EXPECT_NE(shown.find("  AT START  main.asm:5  START  LACK 1\n"), std::string::npos) << shown;
+  EXPECT_TRUE(folder_.Exists("cov.info"));
+  EXPECT_TRUE(folder_.Exists("prof.out"));
 }
 
 // A journal keeps SRC's operand, so that the replay shows the same source.
