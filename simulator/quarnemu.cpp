@@ -50,6 +50,11 @@ int main(int argc, char** argv) {
         taken = true;
       }
     }
+    // Coverage is of source lines: without them there would be nothing to cover.
+    if (!emu->reports.coverage.name.empty() && debugInfo.empty()) {
+      std::fprintf(stderr, "quarnemu: --coverage needs --debug-info\n");
+      return 2;
+    }
     quarn::IoError error;
     if ((!emu->reports.profile.name.empty() || !emu->reports.coverage.name.empty()) &&
         !quarn::CreateReportFiles(emu->reports, error)) {
