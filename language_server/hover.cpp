@@ -9,9 +9,11 @@
 namespace quarn::lsp {
 namespace {
 
-std::string PlaceText(const Analysis& analysis, const FactPlace& place) {
+// "line 8", and the file's name when it is not the document's own.
+std::string PlaceText(const Analysis& analysis, const FactPlace& place, bool otherDocument = false) {
   std::string text = "line " + std::to_string(place.line);
-  if (place.file != 0) text += " of " + analysis.facts.files[static_cast<std::size_t>(place.file)];
+  if (place.file != 0 || otherDocument)
+    text += " of " + analysis.facts.files[static_cast<std::size_t>(place.file)];
   return text;
 }
 
@@ -47,9 +49,20 @@ Reply Hover(Server& server, const Json& params) {
   }
   int symbol = run.module != nullptr ? SymbolIndex(*run.module, name) : -1;
   if (symbol < 0) return Result(Json());
-  std::string text = DescribeSymbol(*run.module, run.module->symbols[static_cast<std::size_t>(symbol)]);
-  if (const FactReference* definition = Definition(*run.module, symbol))
-    text += "\ndefined at " + PlaceText(*run.analysis, definition->place);
+  const Symbol& found = run.module->symbols[static_cast<std::size_t>(symbol)];
+  std::string text = DescribeSymbol(*run.module, found);
+  // An imported name is defined where an open document exports it; its REF only declares it.
+  SymbolInRun defining{run.analysis, run.module, symbol};
+  if (found.kind == SymbolKind::External)
+    for (const SymbolInRun& linked : LinkedSymbols(server, defining, name))
+      if (linked.module->symbols[static_cast<std::size_t>(linked.symbol)].kind == SymbolKind::Defined)
+        defining = linked;
+  if (const FactReference* definition = Definition(*defining.module, defining.symbol)) {
+    bool declared = defining.module->symbols[static_cast<std::size_t>(defining.symbol)].kind ==
+                    SymbolKind::External;
+    text += (declared ? "\ndeclared at " : "\ndefined at ") +
+            PlaceText(*defining.analysis, definition->place, defining.analysis != run.analysis);
+  }
   return HoverResult(MarkupContent(server, "", text), row, line, span);
 }
 

@@ -12,34 +12,8 @@
 namespace quarn::lsp {
 namespace {
 
-// One symbol of one module of one run.
-struct SymbolInRun {
-  const Analysis* analysis;
-  const ModuleFacts* module;
-  int symbol;
-};
-
 bool Exported(const Symbol& symbol) {
   return symbol.kind == SymbolKind::Defined && (symbol.macroFlags & kDef) != 0;
-}
-
-// The symbols that are one across modules: a name one module exports by DEF and others import by
-// REF or SREF, wherever the open documents hold them. A symbol of one module alone is only itself.
-std::vector<SymbolInRun> LinkedSymbols(Server& server, const SymbolInRun& start,
-                                       std::string_view name) {
-  const Symbol& symbol = start.module->symbols[static_cast<std::size_t>(start.symbol)];
-  if (!Exported(symbol) && symbol.kind != SymbolKind::External) return {start};
-  AnalyseAll(server);
-  std::vector<SymbolInRun> linked;
-  for (const auto& [uri, analysis] : server.analyses)
-    for (const ModuleFacts& module : analysis.facts.modules) {
-      int index = SymbolIndex(module, name);
-      if (index < 0) continue;
-      const Symbol& other = module.symbols[static_cast<std::size_t>(index)];
-      if (&module == start.module || Exported(other) || other.kind == SymbolKind::External)
-        linked.push_back({&analysis, &module, index});
-    }
-  return linked;
 }
 
 Json DefinitionLocation(const SymbolInRun& at, std::string_view name) {
@@ -79,13 +53,13 @@ struct Defined {
 
 std::vector<Defined> DefinedIn(const ModuleFacts& module, int file) {
   std::vector<Defined> found;
+  // A label defined twice is given once, at its first definition.
+  std::vector<bool> given(module.symbols.size(), false);
   for (const FactReference& reference : module.references) {
     if (!reference.definition || (file >= 0 && reference.place.file != file)) continue;
     const Symbol& symbol = module.symbols[static_cast<std::size_t>(reference.symbol)];
-    if (symbol.kind != SymbolKind::Defined) continue;
-    bool seen = false;
-    for (const Defined& earlier : found) seen = seen || earlier.name == TrimmedName(symbol.name);
-    if (seen) continue;
+    if (symbol.kind != SymbolKind::Defined || given[static_cast<std::size_t>(reference.symbol)]) continue;
+    given[static_cast<std::size_t>(reference.symbol)] = true;
     found.push_back({TrimmedName(symbol.name), SymbolKindOf(module, symbol),
                      ValueText(module, symbol), reference.place});
   }
@@ -96,6 +70,23 @@ std::vector<Defined> DefinedIn(const ModuleFacts& module, int file) {
 }
 
 }  // namespace
+
+std::vector<SymbolInRun> LinkedSymbols(Server& server, const SymbolInRun& start,
+                                       std::string_view name) {
+  const Symbol& symbol = start.module->symbols[static_cast<std::size_t>(start.symbol)];
+  if (!Exported(symbol) && symbol.kind != SymbolKind::External) return {start};
+  AnalyseAll(server);
+  std::vector<SymbolInRun> linked;
+  for (const auto& [uri, analysis] : server.analyses)
+    for (const ModuleFacts& module : analysis.facts.modules) {
+      int index = SymbolIndex(module, name);
+      if (index < 0) continue;
+      const Symbol& other = module.symbols[static_cast<std::size_t>(index)];
+      if (&module == start.module || Exported(other) || other.kind == SymbolKind::External)
+        linked.push_back({&analysis, &module, index});
+    }
+  return linked;
+}
 
 PlaceInRun AnalysedPlace(Server& server, const RequestedPlace& place) {
   PlaceInRun run;

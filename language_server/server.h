@@ -76,6 +76,15 @@ struct PlaceInRun {
   const ModuleFacts* module = nullptr;
 };
 PlaceInRun AnalysedPlace(Server& server, const RequestedPlace& place);
+// One symbol of one module of one run.
+struct SymbolInRun {
+  const Analysis* analysis;
+  const ModuleFacts* module;
+  int symbol;
+};
+// The symbols that are one across modules: a name one module exports by DEF and others import by
+// REF or SREF, wherever the open documents hold them. A symbol of one module alone is only itself.
+std::vector<SymbolInRun> LinkedSymbols(Server& server, const SymbolInRun& start, std::string_view name);
 // The analysis of an open document, made now if the document changed since; null when the
 // document is not open.
 const Analysis* CurrentAnalysis(Server& server, const std::string& uri);

@@ -331,7 +331,9 @@ class Conversation(unittest.TestCase):
         self.assertEqual(hover(7, 1), "START = >0000', program section\ndefined at line 8")
         self.assertEqual(hover(6, 0), "N = >0012, absolute\ndefined at line 7")
         self.assertEqual(hover(11, 1), "BUF = >0000\", data section\ndefined at line 12")
-        self.assertEqual(hover(7, 13), "ENTRY: external (REF)\ndefined at line 2")
+        # An imported name is defined where the other open document exports it.
+        self.assertEqual(hover(7, 13), "ENTRY: external (REF)\ndefined at line 3 of " +
+                         os.path.join(self.folder.name, "lib.asm"))
         self.assertIn("SWAP (macro, line 3)", hover(8, 8))
         self.assertIn("SWAP   $MACRO A,B", hover(8, 8))
 
