@@ -17,7 +17,7 @@ constexpr const char* kInlineHeader =
     "K0001REFS    40000ALPHA 40000BETA  40000GAMMA A0000E000000007F306F      REFS   1\n"
     ":      REFS                                                             REFS   2\n";
 
-// With `debugInfo`, the modules' debug information (an "@@ in.qdb" file, or "lib/NAME.qdb") is
+// With `debugInfo`, the modules' debug information (an "@@ in.qdb" file, and "lib/NAME.qdb") is
 // read and placed as --debug-info does it; the program's goes to the null device.
 void LinkOnce(const std::string& control, bool debugInfo = false) {
   std::FILE* map = std::fopen("/dev/null", "w");
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quarn::fuzzing::EnterEmptyFolder("quarnbnd-records-fuzz");
   std::string records = quarn::fuzzing::LayOutFiles(data, size);
   quarn::fuzzing::WriteFile("in.mpo", records);
-  LinkOnce("LIBRARY lib/\nTASK T\nINCLUDE in.mpo\nEND\n", true);
+  // Only an input that carries debug information pays for reading it.
+  LinkOnce("LIBRARY lib/\nTASK T\nINCLUDE in.mpo\nEND\n", quarn::FileExists("in.qdb"));
   LinkOnce("FORMAT COMPRESSED\nTASK T\nPROGRAM >100\nDATA >400\nCOMMON >20\nINCLUDE in.mpo\nEND\n");
   LinkOnce("TASK T\nINCLUDE\n" + std::string(kInlineHeader) + "/*\nFIND in.mpo\nEND\n");
   // Inline records end at a line starting "/*"; the rest of the input then reads as commands,
