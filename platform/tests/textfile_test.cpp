@@ -10,17 +10,9 @@
 namespace quarn {
 namespace {
 
-// Every line of the file, read `passes` times over with a rewind between passes.
-std::vector<std::string> LinesOfFile(const std::string& contents, int passes = 1) {
-  // Tests run in parallel processes, so each gets a file of its own.
-  std::string path = testing::TempDir() + "textfile-" + std::to_string(getpid()) + ".txt";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  std::fwrite(contents.data(), 1, contents.size(), file);
-  std::fclose(file);
-  TextReader reader;
-  IoError error;
+// Every line a reader gives, `passes` times over with a rewind between passes; the reader closed.
+std::vector<std::string> ReadPasses(TextReader& reader, int passes) {
   std::vector<std::string> lines;
-  if (!OpenText(reader, path, error)) return {"<open failed>"};
   std::string_view line;
   for (int pass = 0; pass < passes; ++pass) {
     if (pass > 0 && !RewindText(reader)) return {"<rewind failed>"};
@@ -30,18 +22,24 @@ std::vector<std::string> LinesOfFile(const std::string& contents, int passes = 1
   return lines;
 }
 
+// Every line of the file, read `passes` times over with a rewind between passes.
+std::vector<std::string> LinesOfFile(const std::string& contents, int passes = 1) {
+  // Tests run in parallel processes, so each gets a file of its own.
+  std::string path = testing::TempDir() + "textfile-" + std::to_string(getpid()) + ".txt";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(contents.data(), 1, contents.size(), file);
+  std::fclose(file);
+  TextReader reader;
+  IoError error;
+  if (!OpenText(reader, path, error)) return {"<open failed>"};
+  return ReadPasses(reader, passes);
+}
+
 // The same, from a reader of the text held in memory.
 std::vector<std::string> LinesInMemory(std::string_view text, int passes = 1) {
   TextReader reader;
   OpenTextInMemory(reader, "BUFFER.ASM", text);
-  std::vector<std::string> lines;
-  std::string_view line;
-  for (int pass = 0; pass < passes; ++pass) {
-    if (pass > 0 && !RewindText(reader)) return {"<rewind failed>"};
-    while (NextLine(reader, line)) lines.emplace_back(line);
-  }
-  CloseText(reader);
-  return lines;
+  return ReadPasses(reader, passes);
 }
 
 std::vector<std::string> LinesOfText(std::string_view text) {
