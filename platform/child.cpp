@@ -173,10 +173,12 @@ void WaitForTerminalKey() {
   single.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   single.c_cc[VMIN] = 1;
   single.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &single);
   char key;
-  while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-  }
+  // A stop and `fg` give the terminal back in the shell's line mode: the single-key mode is set
+  // again before every read that a signal interrupted.
+  do {
+    tcsetattr(STDIN_FILENO, TCSANOW, &single);
+  } while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR);
   // An arrow or function key sends several bytes; the rest of them must not reach the screen.
   usleep(30000);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);

@@ -91,6 +91,16 @@ class TerminalModesTest(unittest.TestCase):
         desk.send(["x"])
         self.assertTrue(desk.settle_until(lambda: harness.BANNER in desk.lines()[-1]), desk.lines())
 
+    def test_a_stop_at_press_any_key_leaves_one_key_enough(self):
+        desk = self.shell(self.scratch())
+        desk.send([ENTER, DOWN, DOWN, DOWN, DOWN, ENTER] + list("/bin/true\r"))
+        self.assertTrue(desk.settle_until(lambda: any("Press any key" in line for line in desk.lines())))
+        self.stop_and_continue(desk)
+        desk.pump(1)
+        # One key, not echoed: in the shell's line mode it would stand on the screen, waiting for Enter.
+        desk.send(["x"])
+        self.assertTrue(desk.settle_until(lambda: harness.BANNER in desk.lines()[-1], seconds=3), desk.lines())
+
     def test_every_way_out_resets_the_modes_it_set(self):
         def quit(desk, folder):
             desk.send([ENTER, harness.PGDN, ENTER])
