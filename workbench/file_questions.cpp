@@ -10,6 +10,13 @@
 
 namespace quarn {
 
+std::string AskFileName(Desk& desk, std::string_view offered) {
+  WriteLine(desk, " Enter filename");
+  WriteLine(desk, " (" + std::string(offered) + "):");
+  GoTo(desk.screen, 2, 3);
+  return ReadText(desk, offered);
+}
+
 int64_t ShowFreeOnDisk(Desk& desk) {
   const uint64_t free = FreeDiskSpace();
   const int64_t bytes = static_cast<int64_t>(std::min<uint64_t>(free, INT64_MAX));

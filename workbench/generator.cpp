@@ -91,10 +91,7 @@ void SaveSignal(Desk& desk) {
     return;
   }
   OpenPane(desk, kStatusPane);
-  WriteLine(desk, " Enter filename");
-  WriteLine(desk, " (signal.dat):");
-  GoTo(desk.screen, 2, 3);
-  std::string name = ReadText(desk, "signal.dat");
+  std::string name = AskFileName(desk, "signal.dat");
   if (InputEnded(desk)) return;
   if (!OverwriteAllowed(desk, name)) return;
   IoError error;

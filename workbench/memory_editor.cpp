@@ -93,10 +93,7 @@ void LoadMemory(Desk& desk) {
   desk.memoryAddress = 0;
   desk.workFile = BaseName(desk.workFile) + ".dat";
   OpenPane(desk, kMemoryStatusPane);
-  WriteLine(desk, " Enter filename");
-  WriteLine(desk, " (" + desk.workFile + "):");
-  GoTo(desk.screen, 2, 3);
-  desk.memoryFile = ReadText(desk, desk.workFile);
+  desk.memoryFile = AskFileName(desk, desk.workFile);
   ClearWindow(desk.screen);
   Write(desk, " Enter adress (0000):");
   GoTo(desk.screen, 7, 2);
@@ -145,10 +142,7 @@ void SaveMemory(Desk& desk) {
     return;
   }
   OpenPane(desk, kStatusPane);
-  WriteLine(desk, " Enter filename");
-  WriteLine(desk, " (signal.dat):");
-  GoTo(desk.screen, 2, 3);
-  desk.memoryFile = ReadText(desk, "signal.dat");
+  desk.memoryFile = AskFileName(desk, "signal.dat");
   ClearWindow(desk.screen);
   Write(desk, " Enter adress begin (0000):");
   GoTo(desk.screen, 7, 2);

@@ -97,6 +97,17 @@ constexpr std::array<Menu, 6> kMenus = {{
     {kMemoryMenu, kMemoryItems, nullptr, nullptr, nullptr},
 }};
 
+// MenuOf finds a menu by its place in the table, and the box has room for 7 characters an item.
+constexpr bool MenusInTheirPlaces() {
+  for (std::size_t place = 0; place < kMenus.size(); ++place) {
+    if (kMenus[place].kind != static_cast<int>(place)) return false;
+    for (const MenuItem& item : kMenus[place].items)
+      if (item.text.size() != 7) return false;
+  }
+  return true;
+}
+static_assert(MenusInTheirPlaces(), "each menu stands at its kind, each item 7 characters wide");
+
 }  // namespace
 
 const Menu& MenuOf(int kind) { return kMenus[static_cast<size_t>(kind) % kMenus.size()]; }
