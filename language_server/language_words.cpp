@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "workbench/help_topics.h"
+#include "help/help_topics.h"
 
 namespace quarn::lsp {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/child.h"
 #include "platform/data_files.h"
 #include "platform/program.h"
-#include "workbench/help_topics.h"
+#include "help/help_topics.h"
 
 namespace {
 

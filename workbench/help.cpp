@@ -5,7 +5,7 @@
 #include "pc/keys.h"
 #include "workbench/desk.h"
 #include "workbench/frame.h"
-#include "workbench/help_topics.h"
+#include "help/help_topics.h"
 
 namespace quarn {
 namespace {

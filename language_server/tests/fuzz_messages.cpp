@@ -9,7 +9,7 @@
 #include "language_server/server.h"
 #include "platform/child.h"
 #include "platform/data_files.h"
-#include "workbench/help_topics.h"
+#include "help/help_topics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quarn::lsp;

@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "testing/fuzz_files.h"
-#include "workbench/help_topics.h"
+#include "help/help_topics.h"
 #include "workbench/object_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "testing/scratch_folder.h"
-#include "workbench/help_topics.h"
+#include "help/help_topics.h"
 
 namespace quarn {
 namespace {

@@ -1,4 +1,4 @@
-#include "workbench/help_topics.h"
+#include "help/help_topics.h"
 
 #include "platform/textfile.h"
 
