@@ -63,8 +63,8 @@ int PlotCommand(const std::vector<std::string>& arguments) {
       if (!ParseAddress(arguments[++i], from)) return Usage("not a board address: " + arguments[i]);
     } else if (argument == "--png" && hasValue) {
       png = arguments[++i];
-    } else if (!argument.starts_with("--") && image.empty()) {
-      image = argument;
+    } else if (argument == "--plot" && hasValue) {
+      image = arguments[++i];
     } else {
       return Usage("unexpected argument: " + argument);
     }

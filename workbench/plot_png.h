@@ -18,9 +18,9 @@ namespace quarn {
 // loader reads it. Both names are host paths, as typed on the command line: no case is changed.
 bool PlotImageToPng(std::string_view imageName, uint16_t from, std::string_view pngName, IoError& error);
 
-// The command above, given the arguments after "--plot"; returns the exit status (0 written,
-// 1 a file could not be read or written, 2 the arguments were wrong) and writes any message to
-// standard error.
+// The command above, given every argument of the command line, its options in any order;
+// returns the exit status (0 written, 1 a file could not be read or written, 2 the arguments were
+// wrong) and writes any message to standard error.
 int PlotCommand(const std::vector<std::string>& arguments);
 
 }  // namespace quarn

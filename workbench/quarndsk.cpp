@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/program.h"
@@ -19,15 +18,16 @@ int main(int argc, char** argv) {
       "the memory of the processor board (here a software model) shown, edited, loaded, saved, run,\n"
       "plotted and debugged. Needs a terminal of at least 80 columns and 24 rows that can place\n"
       "its cursor; works in the current directory. F1 is Help, F10 the main menu, Ctrl-L redraws.\n"
-      "quarndsk --plot IMAGE.DAT [--from ADDR] --png OUT.PNG: a memory image's plot as a picture.\n"
+      "quarndsk --plot IMAGE.DAT [--from ADDR] --png OUT.PNG: a memory image's plot as a picture\n"
+      "(the options in any order).\n"
       "Exit status: 0 after Quit; 1 without a terminal, or on one too small or unable to place its\n"
-      "cursor (said on standard error).\n"
+      "cursor (said on standard error); 2 for arguments it cannot use.\n"
       "More: the kit's README and the manual page quarndsk(1).\n"};
   if (const auto status = quarn::AnswerStandardOption(program, argc, argv)) return *status;
   return quarn::RunWithinMemory(program, [&] {
-    // The plot of a memory image as a PNG needs neither the terminal nor a display.
-    if (argc > 1 && std::string_view(argv[1]) == "--plot")
-      return quarn::PlotCommand(std::vector<std::string>(argv + 2, argv + argc));
+    // The workbench itself takes no arguments: any are the plot's, whose PNG needs neither the
+    // terminal nor a display.
+    if (argc > 1) return quarn::PlotCommand(std::vector<std::string>(argv + 1, argv + argc));
     quarn::Terminal terminal;
     std::string reason;
     if (!quarn::OpenTerminal(terminal, reason)) {

@@ -19,6 +19,18 @@ status=0
 "$quarndsk" --plot signal.dat 2> usage.txt || status=$?
 [ "$status" -eq 2 ]
 grep -q 'usage: quarndsk --plot IMAGE.DAT \[--from ADDR\] --png OUT.PNG' usage.txt
+# The options in any order, as the kit's other programs take theirs.
+"$quarndsk" --png first.png --from F00 --plot signal.dat < /dev/null
+cmp first.png lfmF00.png
+# An argument the workbench does not take is refused, not passed over for a workbench (or, without
+# a terminal, for the complaint that there is none).
+for stray in "sum.asm" "--png first.png" "--from F00"; do
+  status=0
+  # shellcheck disable=SC2086 # one word or two, as a user types them
+  "$quarndsk" $stray < /dev/null 2> stray.txt || status=$?
+  [ "$status" -eq 2 ]
+  grep -q 'usage: quarndsk --plot IMAGE.DAT \[--from ADDR\] --png OUT.PNG' stray.txt
+done
 # A picture larger than the output's buffer meets the full disk inside the encoder. The disk is a
 # full-device node of our own when we may make one, else a file-size limit.
 LC_ALL=C awk 'BEGIN { srand(1); for (i = 0; i < 8192; i++) printf "%c", int(rand() * 256) }' > noise.dat

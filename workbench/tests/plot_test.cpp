@@ -223,7 +223,7 @@ TEST(PlotPngTest, TheFirstPageOfAnImageBecomesAPicture) {
   std::string image;
   for (int i = 0; i < 513; ++i) image += std::string("\x00\x40", 2);  // 0x4000, low byte first
   folder.Write("signal.dat", image);
-  EXPECT_EQ(PlotCommand({"signal.dat", "--from", "300", "--png", "plot.png"}), 0);
+  EXPECT_EQ(PlotCommand({"--plot", "signal.dat", "--from", "300", "--png", "plot.png"}), 0);
   testing::PngPicture picture;
   ASSERT_TRUE(testing::ReadPalettePng("plot.png", picture));
   // The viewport starts at screen pixel (1, 1): plot point (x, y) is picture pixel (x + 1, y + 1).
@@ -236,13 +236,13 @@ TEST(PlotPngTest, TheFirstPageOfAnImageBecomesAPicture) {
   // An odd last byte is a low byte: 256 words of 0, then 0xFF alone is the word 0x00FF at x = 256,
   // h = nint(255 * 200 / 32767) = nint(1.56) = 2, so on row 198 over the centre line.
   folder.Write("odd.dat", std::string(512, '\0') + "\xFF");
-  EXPECT_EQ(PlotCommand({"odd.dat", "--from", "0", "--png", "odd.png"}), 0);
+  EXPECT_EQ(PlotCommand({"--plot", "odd.dat", "--from", "0", "--png", "odd.png"}), 0);
   ASSERT_TRUE(testing::ReadPalettePng("odd.png", picture));
   EXPECT_EQ(picture.Index(257, 199), kCurve);
 
-  EXPECT_EQ(PlotCommand({"signal.dat", "--png"}), 2);
-  EXPECT_EQ(PlotCommand({"signal.dat", "--from", "1000", "--png", "x.png"}), 2);  // not on the board
-  EXPECT_EQ(PlotCommand({"missing.dat", "--png", "x.png"}), 1);
+  EXPECT_EQ(PlotCommand({"--plot", "signal.dat", "--png"}), 2);
+  EXPECT_EQ(PlotCommand({"--plot", "signal.dat", "--from", "1000", "--png", "x.png"}), 2);  // not on the board
+  EXPECT_EQ(PlotCommand({"--plot", "missing.dat", "--png", "x.png"}), 1);
   EXPECT_FALSE(folder.Exists("x.png"));
 }
 
