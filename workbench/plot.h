@@ -19,19 +19,20 @@ inline constexpr int kPlotLargestZeroLine = 200;
 // The plot's numbers are the 16-bit integers they always were: they wrap where those wrapped.
 struct PlotState {
   std::array<int16_t, kPlotMemoryWords> samples{};  // board memory, read once: the board stays stopped
-  int yc = kPlotLargestZeroLine;  // the zero line; the plot area is y 0 to 2 * yc
+  int zeroLine = kPlotLargestZeroLine;  // the plot area is y 0 to 2 * zeroLine
   uint16_t firstSample = kPlotDefaultAddress;  // first sample shown
   uint16_t lastAddress = 0;               // last sample drawn
-  int16_t masx = 1;                       // pixels per sample, 1 to 128
-  int16_t masy = 1;                       // vertical magnification, 1 to 4096
+  int16_t pixelsPerSample = 1;            // 1 to 128
+  int16_t magnification = 1;              // vertical, 1 to 4096
   int16_t dx = 1;                         // cursor step and zoom factor across, kept at least 1
   int16_t dy = 1;                         // and up and down
   int16_t x = 256;                        // cursor column and row
   int16_t y = kPlotLargestZeroLine;
-  int16_t yy = kPlotLargestZeroLine;      // reference level in unmagnified pixels
-  // Pixels under the cursor's lines: mx[i] at (i, y) for i 1 to 512, my[i] at (x, i) for 1 to 2 * yc.
-  std::array<uint8_t, kPlotWidth + 1> mx{};
-  std::array<uint8_t, 2 * kPlotLargestZeroLine + 1> my{};
+  int16_t referenceLevel = kPlotLargestZeroLine;  // in unmagnified pixels
+  // Pixels under the cursor's lines: underRow[i] at (i, y) for i 1 to 512, underColumn[i] at (x, i)
+  // for i 1 to 2 * zeroLine.
+  std::array<uint8_t, kPlotWidth + 1> underRow{};
+  std::array<uint8_t, 2 * kPlotLargestZeroLine + 1> underColumn{};
 };
 
 // Fresh magnifications and steps, the zero line from the screen's height, then a full redraw.

@@ -52,7 +52,7 @@ class PlotTest : public ::testing::Test {
 TEST_F(PlotTest, FullRedrawDrawsFrameAxesTicksCurveAndPanel) {
   Fill(0x800, 513, 0x4000);  // h = nint(16384 * 200 / 32767) = nint(100.003) = 100: row 100
   Start(0x800);
-  EXPECT_EQ(plot_.yc, 200);
+  EXPECT_EQ(plot_.zeroLine, 200);
   for (int x : {1, 2, 300, 512}) EXPECT_EQ(Pixel(x, 100), kCurve) << x;
   EXPECT_EQ(Pixel(513, 100), 0);
   for (auto [x, y] : {std::pair{0, 0}, {0, 400}, {512, 0}, {512, 400}, {1, 400}, {300, 200}, {256, 300},
@@ -72,7 +72,7 @@ TEST_F(PlotTest, FullRedrawDrawsFrameAxesTicksCurveAndPanel) {
 TEST_F(PlotTest, SamplesAreLimitedToTheRowsInsideTheFrame) {
   struct Case {
     int16_t sample;
-    int16_t masy;
+    int16_t magnification;
     int row;
   };
   for (const Case& c : std::initializer_list<Case>{
@@ -86,9 +86,9 @@ TEST_F(PlotTest, SamplesAreLimitedToTheRowsInsideTheFrame) {
     plot_ = PlotState{};
     plot_.samples[0x800 + 256] = c.sample;  // drawn at the centre column, x = 256
     Start(0x800);
-    plot_.masy = c.masy;
+    plot_.magnification = c.magnification;
     FullRedraw(plot_, fb_);
-    EXPECT_EQ(Pixel(256, c.row), kCurve) << c.sample << " x" << c.masy;
+    EXPECT_EQ(Pixel(256, c.row), kCurve) << c.sample << " x" << c.magnification;
   }
 }
 
@@ -121,17 +121,17 @@ TEST_F(PlotTest, ZoomKeepsTheSampleUnderTheCursorAtTheCentre) {
   Press({0, 83});  // Del: dX 2
   ExpectPanel(30, "dX=2");
   Press({'*'});  // 0x800 + 256 = 0x900, less 256 / 2: 0x880, 257 samples x = 1, 2, 4 ... 512
-  EXPECT_EQ(plot_.masx, 2);
+  EXPECT_EQ(plot_.pixelsPerSample, 2);
   ExpectPanel(1, "Adres:0880-0980");
   EXPECT_EQ(Pixel(256, 1), kCurve);
   EXPECT_EQ(Pixel(2, 200), kCurve);  // sample 0x881 at x = 2
   Press({'*'});  // 0x880 + 128 = 0x900, less 256 / 4: 0x8C0, 129 samples
-  EXPECT_EQ(plot_.masx, 4);
+  EXPECT_EQ(plot_.pixelsPerSample, 4);
   ExpectPanel(1, "Adres:08C0-0940");
   EXPECT_EQ(Pixel(256, 1), kCurve);
   EXPECT_EQ(Pixel(260, 200), kCurve);  // the spike's far foot, sample 0x901 at x = 260
   Press({'/'});  // 0x8C0 + 64 = 0x900; magnification nint(4 / 2) = 2; less 128: 0x880
-  EXPECT_EQ(plot_.masx, 2);
+  EXPECT_EQ(plot_.pixelsPerSample, 2);
   ExpectPanel(1, "Adres:0880-0980");
 }
 
@@ -160,7 +160,7 @@ TEST_F(PlotTest, TheCursorMovesOverSavedPixelsAndPutsThemBack) {
 TEST_F(PlotTest, TheLevelUnderTheCursorBecomesTheZeroLineAtTheNextRedraw) {
   Fill(0x800, 1025, 0x4000);
   Start(0x800);
-  Press({0, 72, 0, 72, 13});  // YY 198: pp = -2 rr, so h = nint(100.003 - 2) = 98
+  Press({0, 72, 0, 72, 13});  // YY 198: levelOffset = -2 unitsPerPixel, so h = nint(100.003 - 2) = 98
   EXPECT_EQ(Pixel(300, 102), kCurve);
   EXPECT_EQ(Pixel(300, 100), 0);
   EXPECT_EQ(std::pair(plot_.x, plot_.y), Pair(256, 200));
@@ -178,7 +178,7 @@ TEST_F(PlotTest, ACursorLeavingThePlotReturnsToTheCentre) {
   for (int i = 0; i < 199; ++i) Press({'+'});  // dY 200
   Press({80});                                // Y 400 is outside; YY is kept
   EXPECT_EQ(plot_.y, 200);
-  EXPECT_EQ(plot_.yy, 400);
+  EXPECT_EQ(plot_.referenceLevel, 400);
   ExpectPanel(20, "Y=-1.000E+0000");
 }
 
@@ -189,16 +189,16 @@ TEST_F(PlotTest, StepsStayAtLeastOneSoZoomingNeverFails) {
   ExpectPanel(30, "dX=1");
   ExpectPanel(40, "dY=1");
   Press({'/'});
-  EXPECT_EQ(std::pair(plot_.masx, plot_.masy), Pair(1, 1));
+  EXPECT_EQ(std::pair(plot_.pixelsPerSample, plot_.magnification), Pair(1, 1));
   EXPECT_EQ(plot_.firstSample, 0x800);
   Press({83, 83, '/'});  // nint(1 / 3) is 0, which becomes 1
-  EXPECT_EQ(plot_.masx, 1);
+  EXPECT_EQ(plot_.pixelsPerSample, 1);
   // A large step limits the magnification instead of wrapping it past 16 bits.
-  plot_.masy = 4;
+  plot_.magnification = 4;
   plot_.dy = 20000;
   plot_.dx = 300;
   Press({'*'});
-  EXPECT_EQ(std::pair(plot_.masx, plot_.masy), Pair(128, 4096));
+  EXPECT_EQ(std::pair(plot_.pixelsPerSample, plot_.magnification), Pair(128, 4096));
 }
 
 TEST_F(PlotTest, EscLeavesAndRunPlotStopsThere) {
