@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "pc/keys.h"
 #include "platform/number_text.h"
 
 namespace quarn {
@@ -118,25 +119,23 @@ struct PlotBinding {
 };
 
 constexpr std::array<PlotBinding, 16> kPlotKeys = {{
-    {13, NextPage, true},   // Enter: the last sample of a page is the first of the next
-    {32, PreviousPage, true},
+    {kKeyEnter, NextPage, true},  // the last sample of a page is the first of the next
+    {kKeyBlank, PreviousPage, true},
     {'-', LowerDy, false},
     {'+', RaiseDy, false},
-    {83, RaiseDx, false},   // Del
-    {82, LowerDx, false},   // Ins
-    {77, Right, false},
-    {75, Left, false},
-    {80, Down, false},
-    {72, Up, false},
-    {79, DownLeft, false},  // End
-    {73, UpRight, false},   // PgUp
-    {81, DownRight, false}, // PgDn
-    {71, UpLeft, false},    // Home
+    {kKeyDel, RaiseDx, false},
+    {kKeyIns, LowerDx, false},
+    {kKeyRight, Right, false},
+    {kKeyLeft, Left, false},
+    {kKeyDown, Down, false},
+    {kKeyUp, Up, false},
+    {kKeyEnd, DownLeft, false},
+    {kKeyPgUp, UpRight, false},
+    {kKeyPgDn, DownRight, false},
+    {kKeyHome, UpLeft, false},
     {'*', ZoomIn, true},
     {'/', ZoomOut, true},
 }};
-
-constexpr int kEscape = 27;
 
 }  // namespace
 
@@ -185,7 +184,7 @@ void FullRedraw(PlotState& plot, FrameBuffer& fb) {
 
 bool PlotKey(PlotState& plot, FrameBuffer& fb, int code) {
   RestoreUnderCursor(plot, fb);
-  if (code == kEscape) return false;
+  if (code == kKeyEsc) return false;
   for (const PlotBinding& binding : kPlotKeys) {
     if (binding.code != code) continue;
     binding.act(plot);
