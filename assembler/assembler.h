@@ -244,7 +244,6 @@ struct MacroState {
   // a deeper call does not move the areas of the expansions it sits in.
   std::deque<WorkArea> workAreas;
   int depth = 0;
-  std::uint16_t callingLine = 0;     // the source line of the outermost call under way
   long linesRead = 0;                // stored and member lines the module's calls read this pass
   // A module holds at most 65536 words; a macro that calls itself more than once per level can
   // still multiply its lines without end long before any depth bound. A field, not a constant, so
@@ -268,7 +267,10 @@ struct SourceLevel {
   bool open = false;
   bool hasNext = false;  // a line is waiting: the level is not at its end
   std::array<char, kLineColumns> next{};
-  std::uint16_t lineNumber = 0;
+  std::uint16_t lineNumber = 0;  // the listing's: it starts again with each module and wraps
+  // The line of its file the level is on, for editors and debuggers: counted from the file's start,
+  // and standing still while a macro call on that line is expanded.
+  int fileLine = 0;
   char marker = ' ';
   std::string path;  // the host path of the file, as an editor opens it
   dev_t device = 0;  // the file this level reads, kept from its opening for the COPY checks

@@ -41,7 +41,7 @@ int ModuleFile(DebugRecords& debug, int text) {
 void CurrentPosition(Assembler& as, int& file, int& line) {
   DebugRecords& debug = as.debug;
   file = ModuleFile(debug, debug.levelText[as.level]);
-  line = debug.levelLine[as.level];
+  line = as.levels[as.level].fileLine;
 }
 
 // The word an object item carries, by its tag; false for the items that carry none.
@@ -87,12 +87,11 @@ void NoteSourceOpened(Assembler& as, int level) {
   while (text < static_cast<int>(debug.texts.size()) && debug.texts[text].name != path) ++text;
   if (text == static_cast<int>(debug.texts.size())) debug.texts.push_back({path, {}});
   debug.levelText[level] = text;
-  debug.levelLine[level] = 0;
 }
 
 void NoteSourceLine(Assembler& as) {
   DebugRecords& debug = as.debug;
-  int line = ++debug.levelLine[as.level];
+  int line = as.levels[as.level].fileLine;
   std::vector<std::string>& lines = debug.texts[debug.levelText[as.level]].lines;
   // A file copied twice is read twice; its lines are kept once.
   if (static_cast<std::size_t>(line) > lines.size())
@@ -122,7 +121,7 @@ void NoteDefinition(Assembler& as, int symbol, bool equate) {
   if (debug.definitions.size() <= static_cast<std::size_t>(symbol)) debug.definitions.resize(symbol + 1);
   DebugDefinition& definition = debug.definitions[symbol];
   if (definition.noted) return;
-  definition = {true, equate, debug.levelText[as.level], debug.levelLine[as.level]};
+  definition = {true, equate, debug.levelText[as.level], as.levels[as.level].fileLine};
 }
 
 void StartDebugModule(Assembler& as) {

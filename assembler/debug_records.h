@@ -32,7 +32,6 @@ struct DebugRecords {
   // that starts in the middle of the source still gives the lines before it.
   std::vector<debug_info::SourceFile> texts;
   std::array<int, kDebugSourceLevels> levelText{};  // the text each source level reads
-  std::array<int, kDebugSourceLevels> levelLine{};  // the line of its file that level is on
   std::vector<int> moduleFileOfText;  // the module's file number of each text, 0 for none yet
   std::vector<int> textOfModuleFile;
   std::vector<DebugDefinition> definitions;  // by symbol number

@@ -22,12 +22,11 @@ int FactFile(EditorRun& run, const std::string& path) {
 FactPlace CurrentPlace(const Assembler& as, int column) {
   const EditorRun& run = *as.editor;
   auto level = static_cast<std::size_t>(as.level);
-  return {run.levelFiles[level], run.levelLines[level], as.macros.depth > 0 ? 0 : column};
+  return {run.levelFiles[level], as.levels[level].fileLine, as.macros.depth > 0 ? 0 : column};
 }
 
 void KeepSourceFile(EditorRun& run, int level, const std::string& path) {
   run.levelFiles[static_cast<std::size_t>(level)] = FactFile(run, path);
-  run.levelLines[static_cast<std::size_t>(level)] = 0;
 }
 
 void KeepDiagnostics(Assembler& as) {
@@ -51,14 +50,14 @@ void KeepMacro(Assembler& as, const FactPlace& place) {
 void StartKeptModule(Assembler& as) {
   EditorRun& run = *as.editor;
   run.module = ModuleFacts{};
-  run.module.start = {run.levelFiles[0], run.levelLines[0] + 1, 0};
+  run.module.start = {run.levelFiles[0], as.levels[0].fileLine + 1, 0};
 }
 
 void EndKeptModule(Assembler& as) {
   EditorRun& run = *as.editor;
   ModuleFacts& module = run.module;
   module.identifier = as.module.identifier;
-  module.end = {run.levelFiles[0], run.levelLines[0], 0};
+  module.end = {run.levelFiles[0], as.levels[0].fileLine, 0};
   module.sections = as.module.sections;
   module.symbols = as.module.symbols.symbols;
   run.facts.modules.push_back(std::move(module));

@@ -63,9 +63,6 @@ struct EditorRun {
   RunFacts facts;
   ModuleFacts module;  // the module pass 2 is in
   std::array<int, kSourceLevels> levelFiles{};  // the file each source level reads, as an index of `files`
-  // The line of its file each level is on. The listing's numbers start again with each module and
-  // wrap at 65536; these count the file's lines, and stand still while a macro call is expanded.
-  std::array<int, kSourceLevels> levelLines{};
 };
 
 // Assembles `run.sourceText` as the file `sourcePath` in both passes, with the facts kept in `run`.

@@ -174,10 +174,8 @@ void ListDiagnostics(Assembler& as) {
     WriteLine(as.console, text);
     if (as.editorDiagnostics != nullptr) {
       const SourceLevel& source = as.levels[as.level];
-      // Inside a call the line counts the expansion's lines; an editor wants the calling line.
-      std::uint16_t line = as.macros.depth > 0 ? as.macros.callingLine : source.lineNumber;
-      std::fprintf(as.editorDiagnostics, "%s:%u: %s: %.*s\n", source.path.c_str(),
-                   static_cast<unsigned>(line), warning ? "warning" : "error",
+      std::fprintf(as.editorDiagnostics, "%s:%d: %s: %.*s\n", source.path.c_str(),
+                   source.fileLine, warning ? "warning" : "error",
                    static_cast<int>(message.size()), message.data());
     }
   }

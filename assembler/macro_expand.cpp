@@ -303,7 +303,6 @@ void ExpandMacro(Assembler& as, int macro) {
   Reach(area, reach, macros.macros[macro].variableCount);
   const int level = as.level;
   const std::uint16_t callingLine = as.levels[level].lineNumber;
-  if (macros.depth == 1) macros.callingLine = callingLine;
   as.levels[level].lineNumber = 0;
 
   BindParameters(as, macros.macros[macro].parameterCount, area);

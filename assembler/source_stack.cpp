@@ -55,6 +55,7 @@ bool OpenSourceLevel(Assembler& as, int level, std::string_view typed) {
   as.filesRead.push_back(source.path);
   source.open = true;
   source.lineNumber = 0;
+  source.fileLine = 0;
   if (as.debug.on && IsPass2(as)) NoteSourceOpened(as, level);
   if (as.editor != nullptr) KeepSourceFile(*as.editor, level, source.path);
   ReadAhead(source);
@@ -95,8 +96,8 @@ bool ReadSourceLine(Assembler& as) {
   ReadAhead(source);
   if (IsPass2(as)) {
     ++source.lineNumber;
+    ++source.fileLine;
     if (as.debug.on) NoteSourceLine(as);
-    if (as.editor != nullptr) ++as.editor->levelLines[static_cast<std::size_t>(as.level)];
   }
   return true;
 }

@@ -202,6 +202,16 @@ TEST(AssemblerRun, DiagnosticsForEditorsNameTheFileThatHoldsTheLine) {
   EXPECT_EQ(folder.Read("err.txt"), "");
 }
 
+// The listing's numbers start again with each module; an editor counts the file's lines.
+TEST(AssemblerRun, DiagnosticsForEditorsCountTheLinesOfTheFile) {
+  Folder folder;
+  std::ofstream("two.asm") << " IDT 'A'\n NOP\n END\n IDT 'B'\n FOO\n END\n";
+  std::string command = std::string(QUARN_BINARY_DIR) +
+                        "/assembler/quarnmac --diagnostics=gnu two nul nul </dev/null >out.txt 2>err.txt";
+  ASSERT_NE(std::system(command.c_str()), -1);
+  EXPECT_EQ(folder.Read("err.txt"), "two.asm:5: error: INVALID OPCODE\n");
+}
+
 // A diagnostic of an expanded line points the editor at the call: the line of the expansion is no
 // line of the file.
 TEST(AssemblerRun, DiagnosticsForEditorsOfACallNameTheCallingLine) {
