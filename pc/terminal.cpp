@@ -374,6 +374,9 @@ int NextTerminalKey(Terminal& terminal, int milliseconds) {
   for (;;) {
     if (continued) {
       continued = 0;
+      // A terminal resized while the workbench was stopped told the shell, which had it then.
+      int width = 0, height = 0;
+      if (WindowSize(width, height) && (width != COLS || height != LINES)) resizeterm(height, width);
       Redraw(terminal);
     }
     wtimeout(stdscr, milliseconds);

@@ -69,6 +69,23 @@ class TerminalModesTest(unittest.TestCase):
         desk.send([arrow(desk, "B")])
         self.assertEqual(desk.lines(), harness.with_menu(harness.home_screen(0), harness.MAIN_ITEMS, 2))
 
+    def test_a_terminal_resized_while_stopped_is_measured_again_after_fg(self):
+        desk = self.shell(self.scratch())
+        desk.send([ENTER])
+        desk.output = b""
+        desk.send(["\x1a"])
+        self.assertTrue(desk.settle_until(lambda: b"Stopped" in desk.output), desk.output)
+        # The resize is told to the shell, which has the terminal: the workbench hears nothing of it.
+        desk.child.setwinsize(25, 70)
+        desk.screen.resize(25, 70)
+        desk.send(["fg\r"])
+        self.assertTrue(desk.settle_until(lambda: "needs a terminal of at least 80" in desk.lines()[0]),
+                        desk.lines())
+        desk.child.setwinsize(25, 80)
+        desk.screen.resize(25, 80)
+        menu = harness.with_menu(harness.home_screen(0), harness.MAIN_ITEMS, 1)
+        self.assertTrue(desk.settle_until(lambda: desk.lines() == menu), desk.lines())
+
     def test_a_stop_while_a_child_runs_is_the_childs(self):
         folder = self.scratch()
         child = os.path.join(folder, "child")
