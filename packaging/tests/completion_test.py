@@ -8,6 +8,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 import pexpect
 import pyte
@@ -38,15 +39,26 @@ class Shell:
         self.child.expect_exact(PROMPT, timeout=20)
         self.settle()
 
-    def line_after(self, typed):
-        """The command line on the screen after typing `typed`, which ends in a Tab; then the line
-        is wiped for the next case."""
-        self.child.send(typed)
-        self.settle()
+    def command_line(self):
         line = self.screen.display[self.screen.cursor.y][:self.screen.cursor.x]  # to the cursor
+        return line[line.rfind(PROMPT) + len(PROMPT):] if PROMPT in line else line
+
+    def line_after(self, typed, expected):
+        """The command line on the screen after typing `typed`, which ends in a Tab; then the line
+        is wiped for the next case. On a loaded machine the completion can take longer than a quiet
+        moment, so the line is watched for what is expected for a while before it is judged."""
+        self.child.send(typed)
+        deadline = time.monotonic() + 15
+        while self.command_line() != expected and time.monotonic() < deadline:
+            try:
+                self.stream.feed(self.child.read_nonblocking(4096, timeout=0.2))
+            except pexpect.TIMEOUT:
+                pass
+        self.settle()
+        line = self.command_line()
         self.child.send("\x15")  # Ctrl-U
         self.settle()
-        return line[line.rfind(PROMPT) + len(PROMPT):] if PROMPT in line else line
+        return line
 
 
 def main():
@@ -72,7 +84,7 @@ def main():
             ("quarnemu --profile no\t", "quarnemu --profile notes.doc "),  # a file of any name
         ]
         for typed, expected in cases:
-            seen = shell.line_after(typed)
+            seen = shell.line_after(typed, expected)
             if seen != expected:
                 failures.append("typed %r: the line reads %r, not %r" % (typed, seen, expected))
         # Every program's completion comes from the file bash-completion loads for its name.
