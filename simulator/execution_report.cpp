@@ -100,6 +100,8 @@ bool CreateReportFiles(ExecutionReports& reports, IoError& error) {
     return false;
   }
   reports.counts = std::make_unique<ExecutionCounts>();
+  // A session that a signal ends before its first stop leaves reports of nothing run, not empty files.
+  RewriteAll(reports, SourceView{}, false);
   return true;
 }
 

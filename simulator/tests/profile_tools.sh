@@ -81,3 +81,19 @@ genhtml --branch-coverage both.info -o html > genhtml.out 2>&1 || { cat genhtml.
 [ -f html/index.html ] || fail "genhtml wrote no index"
 grep -rq 'Branch 0 was not taken' html || fail "the page does not show the branch not taken"
 echo "profile tools: lcov merges two sessions and genhtml renders them without a warning"
+
+# Options that cannot be used end quarnemu before its session, with one line and exit status 2.
+refused() {   # expected message, options...
+  expected=$1
+  shift
+  status=0
+  "$bin/simulator/quarnemu" "$@" < /dev/null > refused.out 2> refused.err || status=$?
+  [ "$status" = 2 ] && [ "$(cat refused.err)" = "$expected" ] && [ ! -s refused.out ] ||
+    fail "quarnemu $*: status $status, said '$(cat refused.err)', expected '$expected'"
+}
+mkdir folder.prof
+refused "quarnemu: --coverage needs --debug-info" --coverage c.info
+refused "quarnemu: --profile names no file" --profile=
+refused "quarnemu: folder.prof: Is a directory" --profile folder.prof
+[ ! -e c.info ] || fail "a refused --coverage left its file"
+echo "profile tools: unusable options are refused before the session"
