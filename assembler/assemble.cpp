@@ -31,8 +31,8 @@ void ReleaseWorkFiles(Assembler& as) {
   if (as.temp != nullptr) std::fclose(as.temp);
   as.temp = nullptr;
   CloseMacroStore(as);
-  DeleteWorkFile(as.tempLock, "$TEMP.DAT");
-  DeleteWorkFile(as.macroStoreLock, "$NLIB.DAT");
+  DeleteWorkFile(as.tempLock);
+  DeleteWorkFile(as.macroStoreLock);
 }
 
 void CloseAllLevels(Assembler& as) {
@@ -228,7 +228,7 @@ int RunAssembler(Assembler& as, std::string_view commandTail) {
   if (!LockWorkFile(as.tempLock, "$TEMP.DAT", error) ||
       !LockWorkFile(as.macroStoreLock, "$NLIB.DAT", error)) {
     WriteLine(as.console, IoErrorText(error));
-    DeleteWorkFile(as.tempLock, "$TEMP.DAT");
+    DeleteWorkFile(as.tempLock);
     return 2;
   }
   return RunWithWorkFiles(as);
@@ -242,7 +242,7 @@ int RunEditorAssembly(Assembler& as, EditorRun& run, std::string_view sourcePath
   if (!HoldMemoryWorkFile(as.tempLock, "$TEMP.DAT", error) ||
       !HoldMemoryWorkFile(as.macroStoreLock, "$NLIB.DAT", error)) {
     WriteLine(as.console, IoErrorText(error));
-    DeleteWorkFile(as.tempLock, "$TEMP.DAT");
+    DeleteWorkFile(as.tempLock);
     return 2;
   }
   return RunWithWorkFiles(as);

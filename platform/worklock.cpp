@@ -88,6 +88,7 @@ bool LockWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& error) 
     struct stat locked, named;
     if (fstat(fd, &locked) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(locked, named)) {
       lock.fd = fd;
+      lock.path = path;
       return true;
     }
     close(fd);
@@ -119,13 +120,13 @@ bool HoldMemoryWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& e
   return true;
 }
 
-void DeleteWorkFile(WorkFileLock& lock, std::string_view dosName) {
+void DeleteWorkFile(WorkFileLock& lock) {
   if (lock.fd < 0) return;
   // Forgotten first: once the name is free, a file under it may be another run's.
   ForgetOnSignal(lock.signalSlot);
   lock.signalSlot = -1;
   // A file of that name on disk is another run's.
-  if (!lock.inMemory) RemoveFile(dosName);
+  if (!lock.inMemory) unlink(lock.path.c_str());
   UnlockWorkFile(lock);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
@@ -15,6 +16,7 @@ namespace quarn {
 
 struct WorkFileLock {
   int fd = -1;
+  std::string path;     // the host path the lock was taken on: what DeleteWorkFile removes
   int signalSlot = -1;  // set when this run made the file: a signal then removes it
   bool inMemory = false;  // no file of that name: the work file lives in memory only
 };
@@ -32,8 +34,10 @@ bool HoldMemoryWorkFile(WorkFileLock& lock, std::string_view dosName, IoError& e
 std::FILE* OpenLockedWorkFile(const WorkFileLock& lock);
 
 // Deletes the work file while still holding the lock, then lets go of it. Harmless when the lock
-// was never taken, so a start that failed half-way removes what it made.
-void DeleteWorkFile(WorkFileLock& lock, std::string_view dosName);
+// was never taken, so a start that failed half-way removes what it made. The file is the one the
+// lock was taken on: its name is not looked up again, which could fail (with no descriptor left
+// to read the folder) or find another file.
+void DeleteWorkFile(WorkFileLock& lock);
 
 // Lets go of the lock and leaves the file on disk.
 void UnlockWorkFile(WorkFileLock& lock);

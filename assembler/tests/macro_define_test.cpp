@@ -26,7 +26,7 @@ struct Definer {
   }
   ~Definer() {
     CloseMacroStore(as);
-    DeleteWorkFile(as.macroStoreLock, "$NLIB.DAT");
+    DeleteWorkFile(as.macroStoreLock);
   }
 
   // The line's diagnostics, by text.

@@ -161,6 +161,31 @@ TEST(AssemblerRun, WorkFileNamesThatAreNotTheRunsAreRefused) {
   }
 }
 
+// With descriptors for the two work files and none more (ulimit -n 5), the source cannot be
+// opened; the run then looked $TEMP.DAT up by name again to delete it, which needs a descriptor
+// for the folder, and left it behind. The file the lock was taken on is removed.
+TEST(AssemblerRun, AStartWithoutDescriptorsToSpareRemovesTheWorkFiles) {
+  Folder folder;
+  std::ofstream("prog.asm") << " NOP\n";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::freopen("/dev/null", "r", stdin);
+    std::freopen("out.txt", "w", stdout);
+    close_range(3, ~0U, 0);  // only the standard descriptors go with the program
+    rlimit limit{5, 5};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    std::string program = std::string(QUARN_BINARY_DIR) + "/assembler/quarnmac";
+    execl(program.c_str(), "quarnmac", "prog,nul,nul", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  EXPECT_NE(folder.Read("out.txt").find("Unable to open PROG.ASM"), std::string::npos) << folder.Read("out.txt");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"out.txt", "prog.asm"}));
+}
+
 // A date that cannot be a DOS date is refused before anything is read or written.
 TEST(AssemblerRun, AnUnusableSourceDateIsRefused) {
   Folder folder;

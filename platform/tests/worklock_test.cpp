@@ -45,7 +45,7 @@ TEST(WorkFileLock, ASecondRunWaitsAndThenLocksTheFileTheNameStandsFor) {
 
   // The first run ends by deleting its work file: the waiting run must not keep a lock on the
   // deleted one, but on the file the name stands for now.
-  DeleteWorkFile(first, "$TEMP.DAT");
+  DeleteWorkFile(first);
   waiting.join();
   EXPECT_TRUE(locked);
   ASSERT_GE(second.fd, 0);
@@ -118,7 +118,7 @@ TEST(WorkFileLock, DeletingAnUntakenLockRemovesNothing) {
   testing::ScratchFolder folder;
   folder.Write("$temp.dat", "another run's");
   WorkFileLock never;
-  DeleteWorkFile(never, "$TEMP.DAT");
+  DeleteWorkFile(never);
   EXPECT_EQ(folder.Read("$temp.dat"), "another run's");
 }
 
@@ -140,7 +140,7 @@ TEST(WorkFileLock, AWorkFileInMemoryLeavesTheFolderAlone) {
     EXPECT_STREQ(back, records) << "emptied before each use";
     std::fclose(stream);
   }
-  DeleteWorkFile(lock, "$TEMP.DAT");
+  DeleteWorkFile(lock);
   EXPECT_EQ(folder.Read("$temp.dat"), "another run's");
   EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 1"), 0);
 }
