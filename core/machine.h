@@ -44,11 +44,28 @@ inline constexpr int32_t kErrorTableWriteIntoRom = 128;
 inline constexpr int32_t kPowerUpErrorBreakMask = kErrorMpy8000 | kErrorTableWriteIntoRom;  // 0x90
 
 inline constexpr int kErrorConditions = 8;
-// Names under which the conditions are listed, index 0 being condition 1.
-inline constexpr std::array<std::string_view, kErrorConditions> kErrorConditionNames = {
-    "STACK OVERFLOW", "STACK UNDERFLOW", "AR OVERFLOW", "AR UNDERFLOW",
-    "MPY 8000 X 8000", "ACC OVERFLOW", "PROGRAM MEMORY ADDRESS >1535",
-    "ATTEMPTED TBL WRITE INTO CHIP ROM"};
+// Each condition with the name under which an error break lists it, in the order of the listing.
+struct ErrorCondition {
+  int32_t bit;
+  std::string_view name;
+};
+inline constexpr std::array<ErrorCondition, kErrorConditions> kErrorConditionRows = {{
+    {kErrorStackOverflow, "STACK OVERFLOW"},
+    {kErrorStackUnderflow, "STACK UNDERFLOW"},
+    {kErrorArOverflow, "AR OVERFLOW"},
+    {kErrorArUnderflow, "AR UNDERFLOW"},
+    {kErrorMpy8000, "MPY 8000 X 8000"},
+    {kErrorAccOverflow, "ACC OVERFLOW"},
+    {kErrorProgramAbove1535, "PROGRAM MEMORY ADDRESS >1535"},
+    {kErrorTableWriteIntoRom, "ATTEMPTED TBL WRITE INTO CHIP ROM"},
+}};
+// Condition n is the n-th row: the listing's order is the order of the bits.
+constexpr bool ErrorConditionsInBitOrder() {
+  for (int index = 0; index < kErrorConditions; ++index)
+    if (kErrorConditionRows[static_cast<std::size_t>(index)].bit != (1 << index)) return false;
+  return true;
+}
+static_assert(ErrorConditionsInBitOrder());
 
 struct Registers {
   int32_t acc = 0;                     // 32-bit two's complement

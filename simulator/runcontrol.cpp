@@ -156,9 +156,8 @@ Next ErrorBreak(Emulator& emu) {
   ShowStopStatus(emu);
   Show(emu, "");
   ShowMessage(emu, SimulatorMessage::ErrorBreakpoint);
-  for (int condition = 0; condition < kErrorConditions; ++condition)
-    if ((m.breaks.errorFlags & (1 << condition)) != 0)
-      Show(emu, {"    ", kErrorConditionNames[static_cast<std::size_t>(condition)]});
+  for (const ErrorCondition& condition : kErrorConditionRows)
+    if ((m.breaks.errorFlags & condition.bit) != 0) Show(emu, {"    ", condition.name});
   m.breaks.errorFlags = 0;
   emu.singleStep = false;
   m.breaks.stepCount = 0;
