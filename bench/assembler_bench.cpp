@@ -6,15 +6,12 @@
 // macro that declares the library and calls itself N deep; both should grow in proportion to N.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "assembler/assembler.h"
+#include "bench/assembly_in_scratch_folder.h"
 
 namespace {
 
@@ -51,36 +48,9 @@ std::string GeneratedModule(int lines, int labelEvery) {
   return source;
 }
 
-// Runs the assembler on `source` in a scratch folder once per iteration; a run that does not
-// end with `status` (0: cleanly) fails the benchmark.
-void AssembleInScratchFolder(benchmark::State& state, const std::string& source, int expected = 0) {
-  char folder[] = "/tmp/quarnmac-bench-XXXXXX";
-  if (mkdtemp(folder) == nullptr) {
-    state.SkipWithError("no scratch folder");
-    return;
-  }
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  std::ofstream("bench.asm") << source;
-  setenv("SOURCE_DATE_EPOCH", "0", 1);
-  for (auto _ : state) {
-    quarn::Assembler as;
-    as.console.in = std::fopen("/dev/null", "r");
-    as.console.out = std::fopen("/dev/null", "w");
-    int status = quarn::RunAssembler(as, "BENCH;");
-    std::fclose(as.console.in);
-    std::fclose(as.console.out);
-    if (status != expected) state.SkipWithError("the generated source did not assemble as it should");
-  }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak RSS MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(folder);
-}
 
 void AssembleGeneratedModule(benchmark::State& state) {
-  AssembleInScratchFolder(state, GeneratedModule(kLines, 4));
+  quarn::bench::AssembleInScratchFolder(state, GeneratedModule(kLines, 4));
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(kLines), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -88,7 +58,7 @@ void AssembleGeneratedModule(benchmark::State& state) {
 void BigModuleThenOneLine(benchmark::State& state) {
   auto lines = static_cast<int>(state.range(0));
   // Every statement has a label: the summary carries nearly as many symbols as the module has lines.
-  AssembleInScratchFolder(state, GeneratedModule(lines, 1) + " END\n");
+  quarn::bench::AssembleInScratchFolder(state, GeneratedModule(lines, 1) + " END\n");
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
   state.SetComplexityN(lines);
@@ -100,7 +70,7 @@ void LibraryDeclaredAgainAndAgain(benchmark::State& state) {
   std::string source;
   for (int i = 0; i < count; ++i) source += " MLIB 'LIB/M'\n";
   for (int i = 0; i < count; ++i) source += " NOSUCH\n";
-  AssembleInScratchFolder(state, source, 1);
+  quarn::bench::AssembleInScratchFolder(state, source, 1);
   state.SetComplexityN(count);
 }
 
@@ -110,7 +80,7 @@ void SelfCallingMacroDeclaringALibrary(benchmark::State& state) {
   std::string source =
       "REC  $MACRO N\n     MLIB 'LIB/M'\n     NOSUCH\n     $IF N.V\n     REC  :N.V:-1\n     $ENDIF\n"
       "     $END\n     REC  " + std::to_string(depth) + "\n     END\n";
-  AssembleInScratchFolder(state, source, 1);
+  quarn::bench::AssembleInScratchFolder(state, source, 1);
   state.SetComplexityN(depth);
 }
 

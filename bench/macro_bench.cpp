@@ -2,15 +2,13 @@
 // of 2,000 calls, with the listing and the object written; reports expanded lines per second and
 // the peak resident size, which must stay flat as the calls grow tenfold.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "assembler/assembler.h"
+#include "bench/assembly_in_scratch_folder.h"
 
 namespace {
 
@@ -42,7 +40,7 @@ const char* const kDefinition = R"(BODY $MACRO A,B,C
 )";
 
 // Written as it is made, so that the source's size does not show in the resident size.
-void WriteSource(std::ofstream& source, int calls) {
+void WriteSource(std::ostream& source, int calls) {
   char line[64];
   for (int call = 0; call < calls; ++call) {
     if (call % kCallsPerModule == 0) {
@@ -66,34 +64,11 @@ void WriteSource(std::ofstream& source, int calls) {
 
 void ExpandMacroCalls(benchmark::State& state) {
   const int calls = static_cast<int>(state.range(0));
-  char folder[] = "/tmp/quarnmac-macro-bench-XXXXXX";
-  if (mkdtemp(folder) == nullptr) {
-    state.SkipWithError("no scratch folder");
-    return;
-  }
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  {
-    std::ofstream source("bench.asm");
-    WriteSource(source, calls);
-  }
-  setenv("SOURCE_DATE_EPOCH", "0", 1);
-  for (auto _ : state) {
-    quarn::Assembler as;
-    as.console.in = std::fopen("/dev/null", "r");
-    as.console.out = std::fopen("/dev/null", "w");
-    int status = quarn::RunAssembler(as, "BENCH;");
-    std::fclose(as.console.in);
-    std::fclose(as.console.out);
-    if (status != 0) state.SkipWithError("the generated source did not assemble cleanly");
-  }
+  std::ostringstream source;
+  WriteSource(source, calls);
+  quarn::bench::AssembleInScratchFolder(state, source.str());
   state.counters["expanded lines/s"] = benchmark::Counter(
       static_cast<double>(calls) * kAssembledPerCall, benchmark::Counter::kIsIterationInvariantRate);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak RSS MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(folder);
 }
 
 BENCHMARK(ExpandMacroCalls)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
