@@ -90,3 +90,22 @@ expect "examples first build" \
 got=$(build | ran); expect "examples again" "" "$got"
 touch lib/absdif.asm
 got=$(build | ran); expect "examples after touching the library member's source" "lib/absdif.asm link " "$got"
+
+# A program named like its source, as most are: the linker's rule beside PROG.LOD and the
+# assembler's beside PROG.MPO are two files, so make still sees the COPY file.
+mkdir "$work/named" && cd "$work/named"
+printf 'K      EQU  >10\n' > k.cpy
+printf '       IDT  %s\n       COPY k.cpy\n       AORG >0\nGO     LACK K\n       B    GO\n       END  GO\n' "'PROG'" > prog.asm
+printf 'TASK PROG\nPROGRAM >0\nINCLUDE prog.mpo\nEND\n' > prog.ctl
+cat > Makefile <<MAKE
+prog.lod: prog.mpo
+%.mpo: %.asm
+	$quarnmac --depfile \$< \$*.lst \$@ > \$*.out
+%.lod: %.ctl
+	$quarnbnd --depfile \$< \$*.map \$@ > link.out
+-include \$(wildcard *.d)
+MAKE
+build() { make 2>&1; }
+got=$(build | ran); expect "same name first build" "link prog.asm " "$got"
+touch k.cpy
+got=$(build | ran); expect "same name after touching the COPY file" "link prog.asm " "$got"

@@ -187,7 +187,8 @@ int Link(Console& console, std::string_view commandTail, std::FILE* editorDiagno
   if (!ln.aborted && !ln.fatal && !WriteDebugOutputs(ln)) return kLinkAbnormal;
   const int outcome = Outcome(ln);
   IoError error;
-  if (outcome <= kLinkFatal && !WriteDepfile(depfile, {ln.loadName, ln.mapName}, ln.filesRead, error)) {
+  if (outcome <= kLinkFatal && !WriteDepfile(depfile, {ln.loadName, ln.mapName}, ln.filesRead, error,
+                                                        DepfileDefault::ExtensionKept)) {
     SayOnStandardError(ln, IoErrorText(error));
     return kLinkAbnormal;
   }

@@ -48,7 +48,8 @@ std::string DepfileText(const std::vector<std::string>& targets, const std::vect
   return text;
 }
 
-std::string DefaultDepfileName(std::string_view name) {
+std::string DefaultDepfileName(std::string_view name, DepfileDefault form) {
+  if (form == DepfileDefault::ExtensionKept) return std::string(name) + ".d";
   const std::size_t slash = name.rfind('/');
   const std::size_t dot = name.rfind('.');
   const bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
@@ -56,13 +57,13 @@ std::string DefaultDepfileName(std::string_view name) {
 }
 
 bool WriteDepfile(const DepfileRequest& request, const std::vector<std::string>& outputs,
-                  const std::vector<std::string>& dependencies, IoError& error) {
+                  const std::vector<std::string>& dependencies, IoError& error, DepfileDefault form) {
   if (!request.wanted) return true;
   std::vector<std::string> targets;
   std::string name = request.name;
   for (const std::string& output : outputs) {
     if (IsNullDevice(output)) continue;
-    if (name.empty()) name = DefaultDepfileName(output);
+    if (name.empty()) name = DefaultDepfileName(output, form);
     targets.push_back(ExistingPath(output));
   }
   if (targets.empty()) return true;

@@ -28,14 +28,20 @@ std::string MakeEscaped(std::string_view path);
 // The rule text. Names are host paths; repeated dependencies are listed once.
 std::string DepfileText(const std::vector<std::string>& targets, const std::vector<std::string>& dependencies);
 
-// `name` with the extension of its last component replaced by ".d" (NAME.d beside NAME.MPO).
-std::string DefaultDepfileName(std::string_view name);
+// How the default rule file is named after the output it stands beside: the assembler's NAME.d
+// beside NAME.MPO, the linker's PROG.LOD.d, so that a program named like its source (PROG.ASM,
+// PROG.CTL) keeps both rules.
+enum class DepfileDefault { ExtensionReplaced, ExtensionKept };
+
+// The default rule file's name for the output `name`.
+std::string DefaultDepfileName(std::string_view name, DepfileDefault form = DepfileDefault::ExtensionReplaced);
 
 // Writes the rule whole or not at all, when one was asked for: `outputs` are the run's outputs as
 // the user named them, the main one first (the default name stands beside the first that is not
 // the null device); `dependencies` are host paths. Nothing is written when every output is the
 // null device.
 bool WriteDepfile(const DepfileRequest& request, const std::vector<std::string>& outputs,
-                  const std::vector<std::string>& dependencies, IoError& error);
+                  const std::vector<std::string>& dependencies, IoError& error,
+                  DepfileDefault form = DepfileDefault::ExtensionReplaced);
 
 }  // namespace quarn

@@ -29,6 +29,7 @@ TEST(Depfile, DefaultNameStandsBesideTheOutput) {
   EXPECT_EQ(DefaultDepfileName("PROG.MPO"), "PROG.d");
   EXPECT_EQ(DefaultDepfileName("obj/prog"), "obj/prog.d");
   EXPECT_EQ(DefaultDepfileName("v1.2/prog"), "v1.2/prog.d");
+  EXPECT_EQ(DefaultDepfileName("PROG.LOD", DepfileDefault::ExtensionKept), "PROG.LOD.d");
 }
 
 TEST(Depfile, OptionIsTakenWhereverItStandsAmongTheOptions) {
