@@ -40,6 +40,23 @@ for editor in vim nvim; do
   files=1; check $editor "$runtime" asm "$here/fixtures/x86.asm"
 done
 
+# The README's line for another prefix, with the tree installed here in the place of /opt/quarn, at
+# the end of a vimrc of its own and of one that switched file types on before it.
+line=$(sed -n 's|^ *\(set runtimepath+=\)/opt/quarn/share/vim/vimfiles|\1'"$work/root/usr/share/vim/vimfiles"'|p' "$top/README.md")
+[ -n "$line" ] || { echo "no runtimepath line in the README"; exit 1; }
+for before in "" "filetype plugin indent on"; do
+  printf '%s\n%s\n' "$before" "$line" > "$work/vimrc"
+  for editor in "vim -N -es" "nvim --headless"; do
+    rm -f "$work/type.txt"
+    # shellcheck disable=SC2086,SC2016
+    QUARN_RESULT="$work/type.txt" $editor -u "$work/vimrc" -i NONE \
+      -c 'call writefile([&filetype], $QUARN_RESULT)' -c 'qall!' "$top/examples/fir.asm" < /dev/null > /dev/null 2>&1 || true
+    if [ "$(cat "$work/type.txt" 2>/dev/null)" != quarn ]; then
+      echo "$editor with the README's line after \"$before\": fir.asm is \"$(cat "$work/type.txt" 2>/dev/null)\""; status=1
+    fi
+  done
+done
+
 # The recipe as the README gives it, in a folder with a source that has one error, on line 3.
 recipe=$(sed -n 's/^ *:\(set makeprg=.*\)$/\1/p' "$top/README.md")
 [ -n "$recipe" ] || { echo "no makeprg recipe in the README"; exit 1; }

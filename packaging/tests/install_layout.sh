@@ -26,7 +26,7 @@ for program in "$@"; do
 done
 last=$(tail -n 1 "$root/install.log")
 case $last in
-  *"set runtimepath+=/opt/quarn/share/vim/vimfiles"*) ;;
+  *"set runtimepath+=/opt/quarn/share/vim/vimfiles | filetype off | filetype plugin indent on | syntax on") ;;
   *) echo "the install's last line does not say how Vim finds its files: $last"; exit 1 ;;
 esac
 echo "install layout as expected; the installed programs run"
