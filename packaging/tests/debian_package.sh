@@ -17,6 +17,13 @@ case $depends in
   *libc6*libsdl2*|*libsdl2*libc6*) ;;
   *) echo "Depends does not name the programs' libraries: $depends"; exit 1 ;;
 esac
+description=$(dpkg-deb -f "$package" Description)
+for program in "$@"; do
+  case $description in
+    *"($program)"*|*"$program,"*|*"$program)"*) ;;
+    *) echo "the package's description does not name $program: $description"; exit 1 ;;
+  esac
+done
 dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort > "$work/contents.txt"
 expected_files "$expected" "$@" > "$work/expected.txt"
 if ! diff -u "$work/expected.txt" "$work/contents.txt"; then
