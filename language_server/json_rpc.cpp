@@ -62,6 +62,29 @@ std::size_t HeaderEnd(const std::string& pending, std::size_t& endLength) {
   return std::string::npos;
 }
 
+bool IsTokenCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+constexpr std::string_view kLengthField = "content-length:";
+
+// How many bytes before the next header are no part of one: the rest of a body whose length was
+// counted short, or of a message whose header a body counted long swallowed. They run up to the
+// next "Content-Length:", so that one miscounted message costs only itself. A header starts with a
+// field name and its colon, after any stray line ends; npos while that cannot yet be told.
+std::size_t StrayLength(const std::string& pending) {
+  std::size_t at = pending.find_first_not_of("\r\n");
+  if (at == std::string::npos) return 0;
+  std::size_t name = at;
+  while (at < pending.size() && IsTokenCharacter(pending[at])) ++at;
+  if (at == pending.size()) return 0;
+  if (pending[at] == ':' && at > name) return 0;
+  for (std::size_t start = name + 1; start + kLengthField.size() <= pending.size(); ++start)
+    if (SameLetters(std::string_view(pending).substr(start, kLengthField.size()), kLengthField))
+      return start;
+  return std::string::npos;
+}
+
 }  // namespace
 
 void Receive(MessageReader& reader, std::string_view bytes) {
@@ -76,6 +99,16 @@ void Receive(MessageReader& reader, std::string_view bytes) {
 FrameResult NextMessage(MessageReader& reader, std::string& body) {
   if (reader.skipping > 0) return FrameResult::kNeedMore;
   if (!reader.inBody) {
+    std::size_t stray = StrayLength(reader.pending);
+    if (stray == std::string::npos && reader.pending.size() > 4 * kLongestHeaderLine) {
+      // All but what could be the start of the field's name, cut where the bytes end.
+      stray = reader.pending.size() - kLengthField.size();
+    }
+    if (stray != std::string::npos && stray > 0) {
+      reader.pending.erase(0, stray);
+      return FrameResult::kRefused;
+    }
+    if (stray == std::string::npos) return FrameResult::kNeedMore;
     std::size_t endLength = 0;
     std::size_t end = HeaderEnd(reader.pending, endLength);
     if (end == std::string::npos) {

@@ -53,6 +53,26 @@ TEST(Framing, BrokenHeadersAreDroppedAndTheNextMessageStillArrives) {
   }
 }
 
+TEST(Framing, AMiscountedBodyCostsOnlyItselfAndTheStreamFindsTheNextHeader) {
+  // Counted too short, the rest of the body stands before the next header; counted too long, the
+  // body swallows the next header and leaves the rest of that message behind.
+  const char* const kMiscounted[] = {
+      "Content-Length: 5\r\n\r\n{\"id\":1}",
+      "Content-Length: 30\r\n\r\n{\"id\":1}Content-Length: 9\r\n\r\n{\"id\":2}",
+  };
+  for (const char* miscounted : kMiscounted) {
+    SCOPED_TRACE(miscounted);
+    MessageReader reader;
+    int refused = 0;
+    Receive(reader, std::string(miscounted) + "Content-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]");
+    std::vector<std::string> bodies = Bodies(reader, refused);
+    ASSERT_GE(bodies.size(), 2u);
+    EXPECT_EQ(bodies[bodies.size() - 2], "{}");
+    EXPECT_EQ(bodies.back(), "[1]");
+    EXPECT_EQ(refused, 1) << "the stray bytes are said once";
+  }
+}
+
 TEST(Framing, ABodyTooLongIsSkippedUnreadAndAHeaderThatNeverEndsIsDropped) {
   MessageReader reader;
   int refused = 0;
