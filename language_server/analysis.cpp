@@ -112,8 +112,9 @@ std::string TrimmedName(const Name& name) {
   return text;
 }
 
+// A name past six letters is the assembler's symbol of its first six, as MakeName cuts it.
 int SymbolIndex(const ModuleFacts& module, std::string_view name) {
-  if (name.empty() || name.size() > 6) return -1;
+  if (name.empty()) return -1;
   Name wanted = MakeName(name);
   for (std::size_t i = 0; i < module.symbols.size(); ++i)
     if (SameName(module.symbols[i].name, wanted)) return static_cast<int>(i);
@@ -121,7 +122,7 @@ int SymbolIndex(const ModuleFacts& module, std::string_view name) {
 }
 
 const FactMacro* FindMacro(const ModuleFacts& module, std::string_view name) {
-  if (name.empty() || name.size() > 6) return nullptr;
+  if (name.empty()) return nullptr;
   Name wanted = MakeName(name);
   // The last definition of a name is the one in force at the module's end.
   for (auto macro = module.macros.rbegin(); macro != module.macros.rend(); ++macro)

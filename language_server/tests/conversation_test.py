@@ -380,6 +380,22 @@ class Conversation(unittest.TestCase):
         self.assertNotIn("LAC", details)
         self.assertEqual(client.finish(), 0)
 
+    def test_names_past_six_letters_are_the_assemblers_cut_names(self):
+        client = self.client
+        client.initialize()
+        uri = self.open("long.asm", "COUNTER LAC  COUNTER\n       B    COUNTER\nLONGMAC $MACRO\n"
+                                    "       NOP\n       $END\n       LONGMAC\n       END\n")
+        hover = client.request("textDocument/hover", position(uri, 1, 13))["result"]
+        self.assertEqual(hover["contents"]["value"], "COUNTE = >0000', program section\n"
+                                                     "defined at line 1")
+        label = client.request("textDocument/definition", position(uri, 1, 13))["result"]
+        self.assertEqual(label["range"], {"start": {"line": 0, "character": 0},
+                                          "end": {"line": 0, "character": 7}})
+        macro = client.request("textDocument/definition", position(uri, 5, 9))["result"]
+        self.assertEqual(macro["range"], {"start": {"line": 2, "character": 0},
+                                          "end": {"line": 2, "character": 7}})
+        self.assertEqual(client.finish(), 0)
+
     def test_a_client_without_nested_symbols_gets_them_flat(self):
         self.client.initialize(hierarchical=False)
         uri = self.open("flat.asm", "       IDT  'FLAT'\nL      NOP\n       END\n")
