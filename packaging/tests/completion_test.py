@@ -1,10 +1,12 @@
 """Bash completion of the kit as bash-completion loads it: an interactive bash on a pseudo-terminal
-with the system's bash_completion sourced and the kit's completion files where an install to /usr
-puts them, keys typed, and the command line read from the screen as the user sees it.
+with the system's bash_completion sourced and the kit's completion files installed under another
+prefix, found through the README's XDG_DATA_DIRS line; keys typed, and the command line read from
+the screen as the user sees it.
 
-    completion_test.py BUILD PROGRAM...
+    completion_test.py BUILD README PROGRAM...
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -17,14 +19,14 @@ PROMPT = "quarn-test$ "
 
 
 class Shell:
-    def __init__(self, stage, folder):
-        environment = dict(os.environ, HOME=folder, INPUTRC="/dev/null", TERM="xterm",
-                           XDG_DATA_DIRS=os.path.join(stage, "usr/share"), PS1=PROMPT)
+    def __init__(self, data_dirs_line, folder):
+        environment = dict(os.environ, HOME=folder, INPUTRC="/dev/null", TERM="xterm", PS1=PROMPT)
+        environment.pop("XDG_DATA_DIRS", None)
         self.child = pexpect.spawn("bash", ["--norc", "--noprofile", "-i"], env=environment,
                                    cwd=folder, encoding="utf-8", dimensions=(24, 120))
         self.screen = pyte.Screen(120, 24)
         self.stream = pyte.Stream(self.screen)
-        self.run("PS1='%s'; . /usr/share/bash-completion/bash_completion" % PROMPT)
+        self.run("PS1='%s'; %s; . /usr/share/bash-completion/bash_completion" % (PROMPT, data_dirs_line))
 
     def settle(self):
         """Reads what the shell writes until it has been quiet for a moment."""
@@ -62,15 +64,19 @@ class Shell:
 
 
 def main():
-    build, programs = sys.argv[1], sys.argv[2:]
+    build, readme, programs = sys.argv[1], sys.argv[2], sys.argv[3:]
     failures = []
+    found = re.search(r"^ +(export XDG_DATA_DIRS=/opt/quarn/share:.*)$", open(readme, encoding="utf-8").read(), re.M)
+    if not found:
+        print("no XDG_DATA_DIRS line in the README")
+        return 1
     with tempfile.TemporaryDirectory() as stage, tempfile.TemporaryDirectory() as folder:
-        subprocess.run(["cmake", "--install", build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=stage),
+        subprocess.run(["cmake", "--install", build, "--prefix", "/opt/quarn"], env=dict(os.environ, DESTDIR=stage),
                        stdout=subprocess.DEVNULL, check=True)
         for name in ["FIR.ASM", "fir.map", "my prog.asm", "in.txt", "notes.doc"]:
             open(os.path.join(folder, name), "w").close()
         os.mkdir(os.path.join(folder, "Lib"))
-        shell = Shell(stage, folder)
+        shell = Shell(found.group(1).replace("/opt/quarn", stage + "/opt/quarn", 1), folder)
         cases = [
             ("quarnbnd --di\t", "quarnbnd --diagnostics=gnu "),
             ("quarnmac --v\t", "quarnmac --version "),
