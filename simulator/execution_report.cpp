@@ -79,14 +79,15 @@ bool Rewrite(ReportFile& report, const std::string& text, bool final) {
   return inPlace || ftruncate(fileno(stream), static_cast<off_t>(text.size())) == 0;
 }
 
-bool RewriteAll(ExecutionReports& reports, const SourceView& source, bool final) {
-  bool written = true;
-  if (!reports.profile.name.empty())
-    written &= Rewrite(reports.profile, CallgrindProfile(*reports.counts, source), final);
-  if (!reports.coverage.name.empty())
-    written &= Rewrite(reports.coverage, CoverageTracefile(*reports.counts, source), final);
+std::string ReportText(const ExecutionReports& reports, const ReportFile& report, const SourceView& source) {
+  return &report == &reports.profile ? CallgrindProfile(*reports.counts, source)
+                                     : CoverageTracefile(*reports.counts, source);
+}
+
+void RewriteAll(ExecutionReports& reports, const SourceView& source, bool final) {
+  for (ReportFile* report : {&reports.profile, &reports.coverage})
+    if (!report->name.empty()) Rewrite(*report, ReportText(reports, *report, source), final);
   reports.lastWritten = std::chrono::steady_clock::now();
-  return written;
 }
 
 }  // namespace
@@ -113,17 +114,20 @@ void RefreshReportFiles(ExecutionReports& reports, const SourceView& source) {
 
 bool CommitReportFiles(ExecutionReports& reports, const SourceView& source, IoError& error) {
   if (reports.counts == nullptr) return true;
-  const bool written = RewriteAll(reports, source, true);
+  // Each report stands alone: the one that could not be written is named with the reason its own
+  // write gave, and the other is still put in place.
   bool committed = true;
   for (ReportFile* report : {&reports.profile, &reports.coverage}) {
     if (report->output.stream == nullptr) continue;
-    if (!written) {
-      error = SystemError(report->name);
+    IoError failure;
+    if (!Rewrite(*report, ReportText(reports, *report, source), true)) {
+      failure = SystemError(report->name);
       AbandonOutput(report->output);
-      committed = false;
-    } else if (!CommitOutput(report->output, error)) {
-      committed = false;
+    } else if (CommitOutput(report->output, failure)) {
+      continue;
     }
+    if (committed) error = failure;
+    committed = false;
   }
   return committed;
 }

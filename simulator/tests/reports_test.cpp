@@ -147,5 +147,22 @@ TEST(Reports, CoverageAsAnLcovTracefile) {
             "end_of_record\n");
 }
 
+// The report that could not be written is the one named, with the reason its own write gave; the
+// other, written whole, is kept.
+TEST(Reports, AFailedReportIsNamedAndTheOtherKept) {
+  testing::ScratchFolder folder;
+  const std::string full = folder.FullDevice();
+  ASSERT_FALSE(full.empty());
+  ExecutionReports reports;
+  reports.profile.name = full;
+  reports.coverage.name = "cov.info";
+  IoError error;
+  ASSERT_TRUE(CreateReportFiles(reports, error)) << IoErrorText(error);
+  EXPECT_FALSE(CommitReportFiles(reports, SourceView{}, error));
+  EXPECT_EQ(error.file, full);
+  EXPECT_EQ(error.reason, "No space left on device");
+  EXPECT_TRUE(folder.Exists("cov.info"));
+}
+
 }  // namespace
 }  // namespace quarn
