@@ -20,5 +20,7 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = quarn::AnswerStandardOption(info, argc, argv))
     return quarn::FinishProgram(info, *status);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return quarn::FinishProgram(info, quarn::RunDisassembler(arguments, stdout, stderr));
+  return quarn::FinishProgram(info, quarn::RunWithinMemory(info, [&arguments] {
+    return quarn::RunDisassembler(arguments, stdout, stderr);
+  }));
 }
