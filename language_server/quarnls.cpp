@@ -79,8 +79,9 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = quarn::AnswerStandardOption(info, argc, argv)) return *status;
   // An editor that goes away mid-reply must not end the server by a signal; the write fails.
   signal(SIGPIPE, SIG_IGN);
-  quarn::lsp::Server server;
-  quarn::lsp::StartServer(server,
-                          quarn::KitDataFile(quarn::kHelpFileName, quarn::OwnDirectory()));
-  return Serve(server);
+  return quarn::RunWithinMemory(info, [] {
+    quarn::lsp::Server server;
+    quarn::lsp::StartServer(server, quarn::KitDataFile(quarn::kHelpFileName, quarn::OwnDirectory()));
+    return Serve(server);
+  });
 }
