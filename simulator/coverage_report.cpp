@@ -13,11 +13,6 @@ namespace quarn {
 
 namespace {
 
-// Data and commons hold no instructions, so their lines are not lines to cover.
-bool HoldsCode(const debug_info::Section& section) {
-  return section.kind == debug_info::SectionKind::Program || section.kind == debug_info::SectionKind::Absolute;
-}
-
 // A branch to itself, the usual end of a program, stops the run before it completes, yet it ran.
 uint64_t TimesRun(const AddressCounts& here) {
   return here.instructions != 0 ? here.instructions : (here.cycles != 0 ? 1 : 0);

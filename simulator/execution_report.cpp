@@ -30,11 +30,24 @@ bool IsGlobal(const debug_info::SymbolRecord& symbol) {
 
 }  // namespace
 
+bool HoldsCode(const debug_info::Section& section) {
+  return section.kind == debug_info::SectionKind::Program || section.kind == debug_info::SectionKind::Absolute;
+}
+
 std::vector<FunctionStart> FunctionStarts(const ExecutionCounts& counts, const SourceView& source) {
   std::set<uint16_t> starts;
   for (const auto& [call, cost] : CallsSoFar(counts)) starts.insert(static_cast<uint16_t>(call.second));
   for (const debug_info::LabelPlace& label : source.lookup.labels)
     if (IsGlobal(*label.symbol)) starts.insert(label.address);
+  // Nor does a function run on from one module's code, or one of its sections, into the next: an
+  // interrupt vector in an absolute block would otherwise take in the program after it.
+  const debug_info::WordPlace* before = nullptr;
+  for (const debug_info::WordPlace& word : source.lookup.words) {
+    if (!HoldsCode(word.word->section)) continue;
+    if (before == nullptr || word.module != before->module || !(word.word->section == before->word->section))
+      starts.insert(word.address);
+    before = &word;
+  }
   for (int address = 0; address < kProgramWords; ++address) {
     if (counts.addresses[static_cast<std::size_t>(address)].cycles == 0) continue;
     starts.insert(static_cast<uint16_t>(address));

@@ -35,8 +35,12 @@ struct FunctionStart {
   std::string name;
 };
 
-// Functions start where calls and interrupts went, at every global label of the program, and at
-// the first address that ran; each is named by its label, or by its address.
+// Data and commons hold no instructions: their words are no functions' and no lines to cover.
+bool HoldsCode(const debug_info::Section& section);
+
+// Functions start where calls and interrupts went, at every global label of the program, where each
+// module's code and each of its sections begins, and at the first address that ran; each is named
+// by its label, or by its address.
 std::vector<FunctionStart> FunctionStarts(const ExecutionCounts& counts, const SourceView& source);
 // The function an address belongs to: the nearest start at or below it; null below them all.
 const FunctionStart* FunctionOf(const std::vector<FunctionStart>& functions, uint16_t address);

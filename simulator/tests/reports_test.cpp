@@ -164,5 +164,38 @@ TEST(Reports, AFailedReportIsNamedAndTheOtherKept) {
   EXPECT_TRUE(folder.Exists("cov.info"));
 }
 
+// Interrupt vectors at 0 and 2 in an absolute block, the main program in the module's program
+// section after them under a label of its own: the vector that the interrupt goes to must not
+// swallow the main program, nor a function run on into the next module.
+TEST(Reports, FunctionsStartWithEachModulesCode) {
+  const char vectorsAndMain[] =
+      "QUARN DEBUG INFORMATION 1\n"
+      "LINKED 01-04-27 10:30:00 VEC.LOD\n"
+      "MODULE 01-04-27 10:29:59 MAIN\n"
+      "FILE 1 main.asm\n"
+      "WORD 1 1 ABSOLUTE 0000 F900\n"
+      "WORD 1 1 ABSOLUTE 0001 0020\n"
+      "WORD 1 2 ABSOLUTE 0002 F900\n"
+      "WORD 1 2 ABSOLUTE 0003 0030\n"
+      "WORD 1 3 PROGRAM 0020 7F82\n"
+      "WORD 1 4 PROGRAM 0021 F900\n"
+      "WORD 1 4 PROGRAM 0022 0021\n"
+      "SYMBOL START LABEL PROGRAM 0020 1 3\n"
+      "MODULE 01-04-27 10:29:59 ISR\n"
+      "FILE 1 isr.asm\n"
+      "WORD 1 1 PROGRAM 0030 7F8D\n"
+      "END\n";
+  SourceView source;
+  std::string problem;
+  ASSERT_TRUE(debug_info::ParseDebugInfo(vectorsAndMain, source.info, problem)) << problem;
+  source.lookup = debug_info::BuildLookup(source.info);
+  ExecutionCounts counts;
+  EnterCall(counts, 0x21, 2, 0x21);
+  std::string starts;
+  for (const FunctionStart& function : FunctionStarts(counts, source))
+    starts += std::to_string(function.address) + " " + function.name + "\n";
+  EXPECT_EQ(starts, "0 0x0000\n2 0x0002\n32 START\n48 0x0030\n");
+}
+
 }  // namespace
 }  // namespace quarn
