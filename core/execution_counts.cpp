@@ -19,16 +19,21 @@ void Charge(const ExecutionCounts& counts, const OpenCall& call, CallCost& cost)
   cost.instructions += counts.totalInstructions - call.instructionsAtEntry;
 }
 
+// Ends the open call `first` and every call opened inside it.
+void EndCallsFrom(ExecutionCounts& counts, std::size_t first) {
+  while (counts.openCalls.size() > first) {
+    const OpenCall& call = counts.openCalls.back();
+    Charge(counts, call, counts.calls[{call.site, call.callee}]);
+    counts.openCalls.pop_back();
+  }
+}
+
 // A RET to `target` ends the innermost open call that comes back there, and every call opened
 // inside it that never returned. A RET that no call comes back to (a computed jump) ends nothing.
 void LeaveCall(ExecutionCounts& counts, int32_t target) {
   for (std::size_t i = counts.openCalls.size(); i-- > 0;) {
     if (counts.openCalls[i].returnAddress != target) continue;
-    while (counts.openCalls.size() > i) {
-      const OpenCall& call = counts.openCalls.back();
-      Charge(counts, call, counts.calls[{call.site, call.callee}]);
-      counts.openCalls.pop_back();
-    }
+    EndCallsFrom(counts, i);
     return;
   }
 }
@@ -36,6 +41,14 @@ void LeaveCall(ExecutionCounts& counts, int32_t target) {
 }  // namespace
 
 void EnterCall(ExecutionCounts& counts, int32_t site, int32_t callee, int32_t returnAddress) {
+  // A function called again before its open call returned was left by a jump, not a RET (on a
+  // stack four levels deep that is far likelier than a recursion): that call ends here. Kept open,
+  // every later call would be charged inside it and the inclusive costs would exceed the run's.
+  for (std::size_t i = 0; i < counts.openCalls.size(); ++i) {
+    if (counts.openCalls[i].callee != callee) continue;
+    EndCallsFrom(counts, i);
+    break;
+  }
   if (counts.openCalls.size() >= kOpenCallsKept) counts.openCalls.erase(counts.openCalls.begin());
   counts.openCalls.push_back({site, callee, returnAddress, counts.totalCycles, counts.totalInstructions});
 }

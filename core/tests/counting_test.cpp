@@ -85,6 +85,28 @@ TEST(Counting, AnInterruptIsACallFromWhereItStruck) {
   EXPECT_EQ(m.control.clk, 6);
 }
 
+// A function that jumps back instead of returning is called again while its last call is open:
+// that call ends there, so the calls' inclusive costs never add up to more than the run.
+TEST(Counting, ACallNeverReturnedFromEndsWhenItsFunctionIsCalledAgain) {
+  Machine m = WithProgram({
+      0x7002,          // 0 LARK AR0,2       1 cycle
+      0x6880,          // 1 LARP AR0         1
+      0xF800, 0x0008,  // 2 CALL 8           2, three times
+      0xF400, 0x0002,  // 4 BANZ 2           2, taken twice of three times
+      0xF900, 0x0006,  // 6 B 6              its extra cycle only, then it stops
+      0xF900, 0x0004,  // 8 B 4              2: back to the loop without a RET
+  });
+  auto counts = std::make_unique<ExecutionCounts>();
+  ASSERT_EQ(quarn::Run(m, {}, *counts), kStopBranchToSelf);
+  ASSERT_EQ(m.control.clk, 2 + 3 * 6 + 1);
+  // The first two calls: B, BANZ and the next CALL, 6 cycles each; the last one B, BANZ and the
+  // branch to itself, 5 cycles and 2 instructions.
+  const CallCost call = CallsSoFar(*counts).at({2, 8});
+  EXPECT_EQ(call.calls, 3u);
+  EXPECT_EQ(call.cycles, 6u + 6u + 5u);
+  EXPECT_EQ(call.instructions, 3u + 3u + 2u);
+}
+
 ExecutionCounts* expectedCounts = nullptr;
 ExecutionCounts* actualCounts = nullptr;
 
