@@ -92,7 +92,17 @@ Range PlaceRange(const Analysis& analysis, const FactPlace& place, std::string_v
   Span span = FindName(line, name);
   if (span.empty() && place.column > 0) {
     auto column = static_cast<std::size_t>(place.column - 1);
-    span = column < line.size() ? WordAtColumn(line, column) : LastField(SplitFields(line));
+    // The scanner stands on the blanks before an operand it refused as a whole (a COPY file, an
+    // MLIB prefix): the word concerned is the one after them.
+    while (column < line.size() && (line[column] == ' ' || line[column] == '\t')) ++column;
+    LineFields fields = SplitFields(line);
+    if (column >= line.size()) {
+      span = LastField(fields);
+    } else if (TextOf(line, fields.operation) == "COPY" && column == fields.operand.start) {
+      span = fields.operand;  // one file name, whatever characters it holds
+    } else {
+      span = WordAtColumn(line, column);
+    }
   }
   if (span.empty()) span = SplitFields(line).operation;
   if (span.empty()) span = {0, line.size()};

@@ -304,6 +304,19 @@ class Conversation(unittest.TestCase):
              "message": "MACRO CALLS NESTED DEEPER THAN 1000 LEVELS - PROGRAM HALTED"}])
         self.assertEqual(self.client.finish(), 0)
 
+    def test_an_operand_the_assembler_refuses_is_the_range_not_the_blank_before_it(self):
+        self.client.initialize()
+        cases = [("       COPY NONE.ASM\n       END\n", 12, 20, "COPY FILE OPEN ERROR"),
+                 ("       MLIB 'A//B'\n       END\n", 12, 18, "INVALID LIBRARY PREFIX")]
+        for number, (text, start, end, message) in enumerate(cases):
+            with self.subTest(message=message):
+                uri = self.open("refused%d.asm" % number, text)
+                self.assertEqual(self.diagnostics_of(uri), [
+                    {"range": {"start": {"line": 0, "character": start},
+                               "end": {"line": 0, "character": end}},
+                     "severity": 1, "source": "quarnmac", "message": message}])
+        self.assertEqual(self.client.finish(), 0)
+
     def test_symbols_macros_and_their_places(self):
         client = self.client
         client.initialize()
