@@ -15,7 +15,7 @@ namespace quarn {
 inline constexpr int kHelpKeywordCount = 128;
 inline constexpr int kHelpKeywordsPerRow = 8;
 
-// TXT
+// The keywords the help grid shows, eight to a row, in the order of the grid; blank-padded to four.
 inline constexpr std::array<std::string_view, kHelpKeywordCount> kHelpKeywords = {
     "ABS ", "ADD ", "ADDH", "ADDS", "AND ", "APAC", "B   ", "BANZ",  //
     "BGEZ", "BGZ ", "BIOZ", "BLEZ", "BLZ ", "BNZ ", "BV  ", "BZ  ",  //
