@@ -6,7 +6,6 @@
 #include <cstring>
 
 namespace quarn {
-namespace {
 
 // Whoever answers must see the question first; but while the answer is already there (a script in
 // a file, lines waiting in a pipe) there is nobody to wait for, and each flush would be a write.
@@ -18,8 +17,6 @@ bool ReadWouldWait(std::FILE* in) {
   pollfd ready{descriptor, POLLIN, 0};
   return poll(&ready, 1, 0) <= 0;
 }
-
-}  // namespace
 
 Console StandardConsole() {
   Console console;

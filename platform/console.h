@@ -31,6 +31,8 @@ void WriteLine(Console& console, std::string_view text);
 // The output is flushed first whenever the read would wait for its line, so whoever answers has
 // seen the question; a line already there is read without that write.
 std::optional<std::string> ReadLine(Console& console, std::size_t limit = kConsoleLineLength);
+// True when a read of `in` would wait: nothing in the stream's buffer and nothing on its descriptor.
+bool ReadWouldWait(std::FILE* in);
 
 // Clears a terminal and homes the cursor; on a pipe or a file it does nothing.
 void ClearConsole(Console& console);

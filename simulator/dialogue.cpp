@@ -66,6 +66,8 @@ void FinishLine(Emulator& emu) {
 }
 
 std::optional<std::string> ReadAnswer(Emulator& emu, std::size_t limit, bool journalled) {
+  if (emu.commandFile.stream == nullptr && ReadWouldWait(emu.console.in))
+    CatchUpReportFiles(emu.reports, emu.source);
   std::optional<std::string> line =
       emu.commandFile.stream != nullptr ? ReadCommandFileLine(emu, limit) : ReadLine(emu.console, limit);
   if (!line) {

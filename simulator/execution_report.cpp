@@ -101,6 +101,7 @@ void RewriteAll(ExecutionReports& reports, const SourceView& source, bool final)
   for (ReportFile* report : {&reports.profile, &reports.coverage})
     if (!report->name.empty()) Rewrite(*report, ReportText(reports, *report, source), final);
   reports.lastWritten = std::chrono::steady_clock::now();
+  reports.behind = false;
 }
 
 }  // namespace
@@ -121,8 +122,13 @@ bool CreateReportFiles(ExecutionReports& reports, IoError& error) {
 
 void RefreshReportFiles(ExecutionReports& reports, const SourceView& source) {
   if (reports.counts == nullptr) return;
+  reports.behind = true;
   if (std::chrono::steady_clock::now() - reports.lastWritten < std::chrono::seconds(1)) return;
   RewriteAll(reports, source, false);
+}
+
+void CatchUpReportFiles(ExecutionReports& reports, const SourceView& source) {
+  if (reports.counts != nullptr && reports.behind) RewriteAll(reports, source, false);
 }
 
 bool CommitReportFiles(ExecutionReports& reports, const SourceView& source, IoError& error) {

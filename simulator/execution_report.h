@@ -27,6 +27,7 @@ struct ExecutionReports {
   ReportFile profile;
   ReportFile coverage;
   std::chrono::steady_clock::time_point lastWritten{};
+  bool behind = false;  // a stop came since the files were last written
 };
 
 // A function of the program: where it starts and the name it goes by.
@@ -59,6 +60,9 @@ bool CreateReportFiles(ExecutionReports& reports, IoError& error);
 // At a stop: the files brought up to date, at most once a second, so that a signal that ends the
 // session leaves them as of a recent stop.
 void RefreshReportFiles(ExecutionReports& reports, const SourceView& source);
+// Before the session waits for its next line: the files brought up to its last stop, so that a
+// signal during the wait does not leave them as of an earlier one.
+void CatchUpReportFiles(ExecutionReports& reports, const SourceView& source);
 // At the end of the session: written once more and put in place; false with `error` when that
 // failed.
 bool CommitReportFiles(ExecutionReports& reports, const SourceView& source, IoError& error);

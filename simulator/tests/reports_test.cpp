@@ -197,5 +197,23 @@ TEST(Reports, FunctionsStartWithEachModulesCode) {
   EXPECT_EQ(starts, "0 0x0000\n2 0x0002\n32 START\n48 0x0030\n");
 }
 
+// A stop within a second of the last write is not written at once; before the session waits for
+// its next line it is, so that a signal during the wait leaves the counts of that stop.
+TEST(Reports, TheLastStopIsWrittenBeforeTheSessionWaits) {
+  Session s;
+  RunLoop(s, false);
+  ExecutionReports reports;
+  reports.profile.name = "prof.out";
+  IoError error;
+  ASSERT_TRUE(CreateReportFiles(reports, error)) << IoErrorText(error);
+  reports.counts = std::move(s.counts);
+  RefreshReportFiles(reports, s.source);
+  const std::string scratch = reports.profile.output.scratch;
+  EXPECT_EQ(s.folder.Read(scratch).find("totals: 26 15\n"), std::string::npos);
+  CatchUpReportFiles(reports, s.source);
+  EXPECT_NE(s.folder.Read(scratch).find("totals: 26 15\n"), std::string::npos);
+  AbandonOutput(reports.profile.output);
+}
+
 }  // namespace
 }  // namespace quarn
