@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "language_server/json_rpc.h"
 #include "language_server/server.h"
@@ -19,6 +21,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -30,6 +33,13 @@ bool SendOutbox(quarn::lsp::Server& server) {
     if (!WriteAll(STDOUT_FILENO, quarn::lsp::Frame(body))) return false;
   server.outbox.clear();
   return true;
+}
+
+// The editor can no longer hear the server: said where a person may see it, as every program of
+// the kit says an output it cannot write.
+int StandardOutputFailed() {
+  std::fprintf(stderr, "quarnls: standard output: %s\n", std::strerror(errno));
+  return 2;
 }
 
 // Nothing more from the editor at this moment: edits that come in a burst are assembled once.
@@ -44,7 +54,7 @@ int Serve(quarn::lsp::Server& server) {
   for (;;) {
     if (server.diagnosticsDue && InputIsQuiet()) {
       quarn::lsp::PublishDiagnostics(server);
-      if (!SendOutbox(server)) return 1;
+      if (!SendOutbox(server)) return StandardOutputFailed();
     }
     ssize_t got = read(STDIN_FILENO, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
@@ -59,7 +69,7 @@ int Serve(quarn::lsp::Server& server) {
       } else {
         quarn::lsp::HandleRefusedMessage(server);
       }
-      if (!SendOutbox(server)) return 1;
+      if (!SendOutbox(server)) return StandardOutputFailed();
       if (server.lifecycle == quarn::lsp::Lifecycle::kExited) return server.exitStatus;
     }
   }
@@ -74,7 +84,8 @@ int main(int argc, char** argv) {
       "The language server for QUARN assembly: an editor starts it and speaks the Language Server\n"
       "Protocol with it on standard input and output. It assembles each open buffer as quarnmac\n"
       "would and writes no file.\n"
-      "Exit status: 0 after shutdown and exit, 1 when the editor ended it otherwise.\n"
+      "Exit status: 0 after shutdown and exit, 1 when the editor ended it otherwise, 2 when\n"
+      "standard output could not be written or memory ran out.\n"
       "More: the kit's README and the manual page quarnls(1).\n"};
   if (std::optional<int> status = quarn::AnswerStandardOption(info, argc, argv)) return *status;
   // An editor that goes away mid-reply must not end the server by a signal; the write fails.
