@@ -3,6 +3,7 @@
 #include "assembler/debug_records.h"
 
 #include "assembler/assembler.h"
+#include "platform/number_text.h"
 
 namespace quarn {
 namespace {
@@ -10,8 +11,7 @@ namespace {
 static_assert(kDebugSourceLevels == kSourceLevels);
 
 std::string Trimmed(const char* text, std::size_t size) {
-  while (size > 0 && text[size - 1] == ' ') --size;
-  return std::string(text, size);
+  return std::string(WithoutTrailingBlanks({text, size}));
 }
 
 debug_info::Section SectionRecord(const Assembler& as, bool absolute, int index) {

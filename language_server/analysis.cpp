@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "language_server/source_fields.h"
+#include "platform/number_text.h"
 
 namespace quarn::lsp {
 namespace {
@@ -117,9 +118,7 @@ const ModuleFacts* ModuleAtLine(const Analysis& analysis, int line) {
 }
 
 std::string TrimmedName(const Name& name) {
-  std::string text(name.data(), name.size());
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return std::string(WithoutTrailingBlanks({name.data(), name.size()}));
 }
 
 // A name past six letters is the assembler's symbol of its first six, as MakeName cuts it.

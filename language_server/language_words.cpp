@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "help/help_topics.h"
+#include "platform/number_text.h"
 
 namespace quarn::lsp {
 namespace {
@@ -59,12 +60,6 @@ const InstructionForm* AssembledForm(std::string_view mnemonic) {
   return nullptr;
 }
 
-std::string Trimmed(const Name& name) {
-  std::string text(name.data(), name.size());
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // The help grid holds four characters a word; a longer directive (OPTION) is cut in it (OPT).
 std::string_view HelpKeyword(std::string_view name) {
   for (std::string_view keyword : kHelpKeywords) {
@@ -88,7 +83,7 @@ std::vector<LanguageWord> BuildLanguageWords() {
   std::vector<LanguageWord> words;
   for (const OpcodeEntry& entry : table.entries) {
     LanguageWord word;
-    word.name = Trimmed(entry.name);
+    word.name = std::string(WithoutTrailingBlanks({entry.name.data(), entry.name.size()}));
     if (word.name.empty() || FindLanguageWord(words, word.name) != nullptr) continue;
     word.isDirective = entry.isDirective;
     if (entry.isDirective) {

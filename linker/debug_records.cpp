@@ -16,10 +16,7 @@ namespace {
 
 using debug_info::SectionKind;
 
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
+std::string Trimmed(std::string_view text) { return std::string(WithoutTrailingBlanks(text)); }
 
 // The map's "MM/DD/YY" in the form the debug information's stamps take.
 debug_info::Stamp LinkStamp(const Linker& ln) {

@@ -62,6 +62,12 @@ inline constexpr int UncheckedHexDigitValue(char c) {
   return (code <= '9' ? code - '0' : code - 'A' + 10) & 0xF;
 }
 
+// A blank-padded field (a name, an identifier, a source line of fixed width) without its padding.
+inline constexpr std::string_view WithoutTrailingBlanks(std::string_view field) {
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  return field;
+}
+
 // `text` after as many blanks as make it `width` long; longer text is kept whole.
 inline void AppendRightAligned(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');

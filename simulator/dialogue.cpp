@@ -15,11 +15,6 @@ bool IsBlankText(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
 // The next line of the open command file, cut to `limit` and shown after its question as the
 // console shows a piped line; nullopt at the file's end or when it cannot be read.
 std::optional<std::string> ReadCommandFileLine(Emulator& emu, std::size_t limit) {

@@ -77,10 +77,7 @@ std::optional<int32_t> ConvertHex(std::string_view text) {
   return value;
 }
 
-std::string TrimmedName(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+std::string TrimmedName(const std::string& text) { return std::string(WithoutTrailingBlanks(text)); }
 
 // All fields of a record are converted before any is acted on, so a record with one bad field
 // changes nothing. A record without symbol items is read as fields of five columns up to
